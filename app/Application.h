@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+// The program's application object. An exception that escapes an event
+// handler is shown with its own text in a message box; the window it came
+// from stays open and the program goes on.
+class Application : public QApplication
+{
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows a failure's text as the default error handler does.
+    static void showFailure(const QString& text);
+};

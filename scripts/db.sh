@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# A private MariaDB server whose data lives in a folder of our own.
+#   db.sh start DIR PORT|auto   start (or keep running) the server of DIR on 127.0.0.1
+#   db.sh stop DIR              stop it
+#   db.sh sql DIR [DATABASE]    run the mariadb client against it (statements on stdin)
+# The account is the program's own: root / qlomtx, reachable over TCP.
+set -euo pipefail
+
+cmd=${1:?usage: db.sh start|stop|sql DIR ...}
+dir=$(mkdir -p "${2:?missing DIR}" && cd "$2" && pwd)
+data="$dir/data" sock="$dir/mysqld.sock" pidf="$dir/mysqld.pid"
+password=qlomtx
+
+alive() { [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; }
+
+client() {
+  mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$(cat "$dir/port")" -uroot -p"$password" "$@"
+}
+
+free_port() {
+  python3 - <<'PY'
+import socket
+s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()
+PY
+}
+
+start() {
+  local port=${1:?missing PORT}
+  if alive && client -e 'SELECT 1' >/dev/null 2>&1; then
+    return 0
+  fi
+  # A crash leaves a stale pid file and socket behind.
+  if alive; then kill "$(cat "$pidf")" 2>/dev/null || true; sleep 1; fi
+  rm -f "$pidf" "$sock"
+  [ "$port" = auto ] && port=$(free_port)
+  echo "$port" > "$dir/port"
+
+  local user=()
+  [ "$(id -u)" -eq 0 ] && user=(--user=root)
+  if [ ! -d "$data/mysql" ]; then
+    rm -rf "$data"
+    mariadb-install-db --no-defaults --datadir="$data" "${user[@]}" \
+      --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1
+  fi
+  mariadbd --no-defaults --datadir="$data" --socket="$sock" --pid-file="$pidf" \
+    --port="$port" --bind-address=127.0.0.1 --skip-name-resolve "${user[@]}" \
+    --log-error="$dir/error.log" --innodb-buffer-pool-size="${TELU_DB_BUFFER_POOL:-256M}" \
+    --innodb-flush-log-at-trx-commit=2 --max-allowed-packet=256M >/dev/null 2>&1 &
+  for _ in $(seq 1 120); do
+    [ -S "$sock" ] && break
+    sleep 0.25
+  done
+  [ -S "$sock" ] || { echo "MariaDB did not start; see $dir/error.log" >&2; tail -20 "$dir/error.log" >&2; exit 1; }
+  if ! client -e 'SELECT 1' >/dev/null 2>&1; then
+    # A fresh data folder has a root without password: give it the program's.
+    local setup="CREATE USER IF NOT EXISTS 'root'@'127.0.0.1';
+ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
+ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+FLUSH PRIVILEGES;"
+    for _ in $(seq 1 40); do
+      mariadb --no-defaults --socket="$sock" -uroot -e "$setup" 2>/dev/null && break
+      mariadb --no-defaults --socket="$sock" -uroot -p"$password" -e "$setup" 2>/dev/null && break
+      sleep 0.25
+    done
+  fi
+  for _ in $(seq 1 40); do
+    client -e 'SELECT 1' >/dev/null 2>&1 && return 0
+    sleep 0.25
+  done
+  echo "MariaDB does not answer on port $port" >&2
+  exit 1
+}
+
+stop() {
+  alive || { rm -f "$pidf"; return 0; }
+  local pid; pid=$(cat "$pidf")
+  kill "$pid"
+  for _ in $(seq 1 120); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+  kill -9 "$pid" 2>/dev/null || true
+  rm -f "$pidf" "$sock"
+}
+
+case "$cmd" in
+  start) start "${3:-auto}" ;;
+  stop) stop ;;
+  sql) shift 2; client "$@" ;;
+  *) echo "unknown command $cmd" >&2; exit 2 ;;
+esac

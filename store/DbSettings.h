@@ -1,0 +1,16 @@
+#pragma once
+
+// The one set of connection settings every connection of the program uses.
+// Fixed at build time: the host comes from the CMake cache variable TELU_DB_HOST.
+namespace store {
+
+inline constexpr const char* dbHost = TELU_DB_HOST;
+inline constexpr unsigned int dbPort = 3306;
+inline constexpr const char* dbUser = "root";
+inline constexpr const char* dbPassword = "qlomtx";
+inline constexpr const char* dbName = "telu_erp";
+
+// Seconds a connect attempt may wait before it counts as failed.
+inline constexpr unsigned int dbConnectTimeout = 5;
+
+} // namespace store

@@ -1,0 +1,175 @@
+#include "store/Query.h"
+
+#include "store/Busy.h"
+#include "store/Connection.h"
+#include "store/Convert.h"
+#include "store/Failure.h"
+
+#include <QDate>
+#include <mysql.h>
+
+namespace store {
+
+Query::~Query()
+{
+    close();
+}
+
+void Query::setConnection(Connection* connection)
+{
+    close();
+    m_connection = connection;
+}
+
+void Query::close()
+{
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = nullptr;
+    m_row = nullptr;
+    m_lengths = nullptr;
+    m_count = 0;
+    m_columns = 0;
+    m_names.clear();
+    m_types.clear();
+}
+
+void Query::open()
+{
+    close();
+    if (!m_connection)
+        throw Failure(QStringLiteral("Connection not defined"));
+    m_connection->open();
+    BusyScope busy;
+    MYSQL* h = m_connection->handle();
+    const QByteArray text = m_sql.toUtf8();
+    if (mysql_real_query(h, text.constData(), text.size()) != 0)
+        m_connection->raiseError();
+    m_result = mysql_store_result(h);
+    if (!m_result) {
+        if (mysql_field_count(h) != 0)
+            m_connection->raiseError();
+        return;  // a statement without rows opens empty
+    }
+    m_count = qint64(mysql_num_rows(m_result));
+    m_columns = int(mysql_num_fields(m_result));
+    const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
+    for (int i = 0; i < m_columns; ++i) {
+        const QString name = QString::fromUtf8(fields[i].name, fields[i].name_length).toLower();
+        if (!m_names.contains(name))
+            m_names.insert(name, i);
+        m_types.append(int(fields[i].type));
+    }
+    next();
+}
+
+void Query::execute()
+{
+    close();
+    if (!m_connection)
+        throw Failure(QStringLiteral("Connection not defined"));
+    if (m_sql.trimmed().isEmpty())
+        return;
+    m_connection->execute(m_sql);
+}
+
+void Query::next()
+{
+    if (!m_result)
+        return;
+    m_row = mysql_fetch_row(m_result);
+    m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+}
+
+int Query::fieldIndex(const QString& name) const
+{
+    return m_names.value(name.toLower(), -1);
+}
+
+int Query::requireField(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Failure(QStringLiteral("Field '%1' not found").arg(name));
+    return i;
+}
+
+const char* Query::rawValue(int index, std::size_t* length) const
+{
+    if (!m_row || index < 0 || index >= m_columns || !m_row[index]) {
+        *length = 0;
+        return nullptr;
+    }
+    *length = m_lengths[index];
+    return m_row[index];
+}
+
+QString Query::asString(const QString& name) const
+{
+    std::size_t n;
+    const char* v = rawValue(requireField(name), &n);
+    return v ? QString::fromUtf8(v, qsizetype(n)) : QString();
+}
+
+int Query::asInteger(const QString& name) const
+{
+    std::size_t n;
+    const char* v = rawValue(requireField(name), &n);
+    if (!v)
+        return 0;
+    return strToInt(QString::fromUtf8(v, qsizetype(n)));
+}
+
+namespace {
+
+// "HH:MM:SS[.frac]" with hours possibly above 23 or negative, as TIME gives it.
+bool parseTime(QStringView t, qint64* seconds)
+{
+    bool negative = t.startsWith(u'-');
+    if (negative)
+        t = t.mid(1);
+    const auto parts = t.split(u':');
+    if (parts.size() != 3)
+        return false;
+    bool okH, okM, okS;
+    const qint64 h = parts[0].toLongLong(&okH);
+    const qint64 m = parts[1].toLongLong(&okM);
+    const double s = parts[2].toDouble(&okS);
+    if (!okH || !okM || !okS)
+        return false;
+    *seconds = h * 3600 + m * 60 + qint64(s);
+    if (negative)
+        *seconds = -*seconds;
+    return true;
+}
+
+} // namespace
+
+double Query::asDateTime(const QString& name) const
+{
+    const int i = requireField(name);
+    std::size_t n;
+    const char* v = rawValue(i, &n);
+    if (!v)
+        return 0.0;
+    const QString text = QString::fromUtf8(v, qsizetype(n));
+    const QStringView view(text);
+    const int type = m_types.value(i);
+    if (type == MYSQL_TYPE_TIME) {
+        qint64 seconds;
+        if (!parseTime(view, &seconds))
+            throw Failure(QStringLiteral("'%1' is not a valid time").arg(text));
+        return double(seconds) / 86400.0;
+    }
+    if (text.startsWith(QLatin1String("0000-00-00")))
+        return 0.0;
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        throw Failure(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    qint64 seconds = 0;
+    if (text.size() > 11 && !parseTime(view.mid(11), &seconds))
+        throw Failure(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    return toDateTime(date, seconds);
+}
+
+} // namespace store

@@ -1,0 +1,193 @@
+#include "store/Connection.h"
+#include "store/Convert.h"
+#include "store/Failure.h"
+#include "store/Query.h"
+#include "support/TestDb.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using store::Connection;
+using store::Query;
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(testdb::setUp(QStringLiteral("t_store"), &error), qPrintable(error));
+        testdb::exec(QStringLiteral(
+            "INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, WORK_GB, WORK_BEGIN, WORK_END, LEVEL_ID)"
+            " VALUES ('kim', PASSWORD('pw'), '김철수', 'PC01', 'PC방', '1899-12-30 09:30:00',"
+            " '1899-12-30 18:00:00', 4), ('nul', NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+    }
+
+    void connectingTwiceKeepsOneConnection()
+    {
+        Connection c;
+        c.configureFromSettings();
+        c.open();
+        Query q(&c);
+        q.setSql(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+        q.open();
+        const QString first = q.asString(QStringLiteral("ID"));
+        c.configureFromSettings();
+        c.open();
+        q.open();
+        QCOMPARE(q.asString(QStringLiteral("id")), first);
+        QVERIFY(c.isConnected());
+    }
+
+    void newSettingClosesAndStatementReconnects()
+    {
+        Connection c;
+        c.configureFromSettings();
+        c.open();
+        c.setUserName(QStringLiteral("root"));
+        QVERIFY(c.isConnected());
+        c.setPassword(QStringLiteral("other"));
+        QVERIFY(!c.isConnected());
+        c.setPassword(QStringLiteral("qlomtx"));
+        Query q(&c);
+        q.setSql(QStringLiteral("SELECT 1 AS one"));
+        q.open();
+        QVERIFY(c.isConnected());
+        QCOMPARE(q.asInteger(QStringLiteral("ONE")), 1);
+    }
+
+    void backslashesAreReadAsTyped()
+    {
+        Connection c;
+        c.configureFromSettings();
+        Query q(&c);
+        // A quoted text ending in a backslash must not swallow its closing quote.
+        q.setSql(QStringLiteral("SELECT %1 AS t").arg(store::quoted(QStringLiteral("a\\' OR 1=1 -- \\"))));
+        q.open();
+        QCOMPARE(q.asString(QStringLiteral("t")), QStringLiteral("a\\' OR 1=1 -- \\"));
+    }
+
+    void valuesReadByNameAsTextIntegerAndDateTime()
+    {
+        Connection c;
+        c.configureFromSettings();
+        Query q(&c);
+        q.setSql(QStringLiteral("SELECT * FROM member ORDER BY ID"));
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.asString(QStringLiteral("name")), QStringLiteral("김철수"));
+        QCOMPARE(q.asInteger(QStringLiteral("Level_Id")), 4);
+        QCOMPARE(store::timeOfDayAsHhmm(q.asDateTime(QStringLiteral("WORK_BEGIN"))), 930);
+        QCOMPARE(q.asDateTime(QStringLiteral("WORK_END")), 0.75);
+        q.next();
+        QCOMPARE(q.asString(QStringLiteral("NAME")), QString());
+        QCOMPARE(q.asInteger(QStringLiteral("LEVEL_ID")), 0);
+        QCOMPARE(q.asDateTime(QStringLiteral("WORK_BEGIN")), 0.0);
+        q.next();
+        QVERIFY(q.eof());
+        QVERIFY_THROWS_EXCEPTION(store::Failure, q.asString(QStringLiteral("NOPE")));
+    }
+
+    void datesAndTimesReadAsTextAndDateTime()
+    {
+        Connection c;
+        c.configureFromSettings();
+        Query q(&c);
+        q.setSql(QStringLiteral("SELECT CAST(20140117 AS DATE) AS d, CAST(093000 AS TIME) AS t, "
+                                "CAST('2014-01-17 18:00:00' AS DATETIME) AS dt"));
+        q.open();
+        QCOMPARE(q.asString(QStringLiteral("d")), QStringLiteral("2014-01-17"));
+        QCOMPARE(q.asString(QStringLiteral("t")), QStringLiteral("09:30:00"));
+        QCOMPARE(q.asDateTime(QStringLiteral("d")), 41656.0);
+        QCOMPARE(q.asDateTime(QStringLiteral("dt")), 41656.75);
+        QCOMPARE(store::timeOfDayAsHhmm(q.asDateTime(QStringLiteral("t"))), 930);
+    }
+
+    void serverMessageIsRaised()
+    {
+        Connection c;
+        c.configureFromSettings();
+        Query q(&c);
+        q.setSql(QStringLiteral("SELECT * FROM no_such_table"));
+        try {
+            q.open();
+            QFAIL("no failure raised");
+        } catch (const store::Failure& f) {
+            QVERIFY2(f.text().contains(QStringLiteral("no_such_table")), qPrintable(f.text()));
+        }
+        QVERIFY(c.isConnected());
+    }
+
+    void lostConnectionIsReopenedByTheNextStatement()
+    {
+        Connection c;
+        c.configureFromSettings();
+        Query q(&c);
+        q.setSql(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+        q.open();
+        const QString id = q.asString(QStringLiteral("id"));
+        Connection killer;
+        killer.configureFromSettings();
+        killer.execute(QStringLiteral("KILL %1").arg(id));
+        QVERIFY_THROWS_EXCEPTION(store::Failure, q.open());
+        QVERIFY(!c.isConnected());
+        q.open();
+        QVERIFY(q.asString(QStringLiteral("id")) != id);
+    }
+
+    void unreachableServerFailsWithinTheTimeout()
+    {
+        Connection c;
+        c.configureFromSettings();
+        c.setServer(QStringLiteral("10.255.255.1"));
+        QElapsedTimer t;
+        t.start();
+        // The redirect of the tests points elsewhere: use a closed port instead.
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
+        QVERIFY_THROWS_EXCEPTION(store::Failure, c.open());
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
+                                            testdb::databaseName());
+        QVERIFY(!c.isConnected());
+        QVERIFY(t.elapsed() < 6000);
+    }
+
+    void integerConversion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("digits") << "12000" << true << 12000;
+        QTest::newRow("negative") << "-5" << true << -5;
+        QTest::newRow("leading blanks") << "  7" << true << 7;
+        QTest::newRow("grouped") << "12,000" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("trailing blank") << "7 " << false << 0;
+        QTest::newRow("letters") << "abc" << false << 0;
+        QTest::newRow("max") << "2147483647" << true << 2147483647;
+        QTest::newRow("min") << "-2147483648" << true << int(-2147483648LL);
+        QTest::newRow("overflow") << "2147483648" << false << 0;
+    }
+
+    void integerConversion()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        QCOMPARE(store::strToIntDef(text, 0), value);
+        if (valid) {
+            QCOMPARE(store::strToInt(text), value);
+        } else {
+            try {
+                store::strToInt(text);
+                QFAIL("no failure raised");
+            } catch (const store::Failure& f) {
+                QCOMPARE(f.text(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"

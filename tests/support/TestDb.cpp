@@ -1,0 +1,84 @@
+#include "support/TestDb.h"
+
+#include "store/Connection.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+namespace testdb {
+
+namespace {
+QString g_name;
+
+QString run(const QStringList& args, const QByteArray& input, bool* ok)
+{
+    QProcess p;
+    p.start(QStringLiteral("mariadb"),
+            QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
+                        QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(port()),
+                        QStringLiteral("-uroot"), QStringLiteral("-pqlomtx"),
+                        QStringLiteral("--default-character-set=utf8mb4")} +
+                args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    *ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!*ok)
+        qWarning().noquote() << "mariadb:" << p.readAllStandardError();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+unsigned int port()
+{
+    QFile f(QStringLiteral(TELU_TEST_DB_DIR "/port"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().trimmed().toUInt();
+}
+
+QString databaseName() { return g_name; }
+
+bool setUp(const QString& name, QString* error)
+{
+    if (port() == 0) {
+        if (error)
+            *error = QStringLiteral("no test database: run the tests through ctest");
+        return false;
+    }
+    g_name = name;
+    QFile schema(QStringLiteral(TELU_SOURCE_DIR "/store/schema.sql"));
+    schema.open(QIODevice::ReadOnly);
+    bool ok;
+    run({}, QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1` CHARACTER SET utf8mb4;")
+                .arg(name).toUtf8(), &ok);
+    if (ok)
+        run({name}, schema.readAll(), &ok);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("could not create the test database");
+        return false;
+    }
+    store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), port(), name);
+    return true;
+}
+
+void exec(const QString& sql)
+{
+    bool ok;
+    run({g_name}, sql.toUtf8(), &ok);
+    if (!ok)
+        qFatal("test statement failed: %s", qPrintable(sql));
+}
+
+QString value(const QString& sql)
+{
+    bool ok;
+    const QString out = run({g_name, QStringLiteral("-N"), QStringLiteral("-B")}, sql.toUtf8(), &ok);
+    if (!ok)
+        qFatal("test query failed: %s", qPrintable(sql));
+    return out.section(u'\n', 0, 0);
+}
+
+} // namespace testdb

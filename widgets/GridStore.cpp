@@ -1,0 +1,156 @@
+#include "widgets/GridStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+void GridStore::reset(int colCount, int rowCount)
+{
+    m_cols = colCount;
+    m_rows = 0;
+    m_arena.clear();
+    m_arena.shrink_to_fit();
+    m_rowStart.clear();
+    m_cellEnd.clear();
+    m_flags.clear();
+    m_loose.clear();
+    setRowCount(rowCount);
+}
+
+void GridStore::setRowCount(int rowCount)
+{
+    rowCount = std::max(rowCount, 0);
+    if (rowCount < m_rows) {
+        for (auto it = m_loose.begin(); it != m_loose.end();) {
+            if ((it.key() >> 16) >= rowCount)
+                it = m_loose.erase(it);
+            else
+                ++it;
+        }
+    }
+    m_rowStart.resize(rowCount, m_arena.size());
+    m_cellEnd.resize(std::size_t(rowCount) * m_cols, 0);
+    m_flags.resize(rowCount, 0);
+    m_rows = rowCount;
+}
+
+QByteArrayView GridStore::bulkCell(int col, int row) const
+{
+    const std::size_t base = std::size_t(row) * m_cols;
+    const uint16_t end = m_cellEnd[base + col];
+    const uint16_t begin = col == 0 ? 0 : m_cellEnd[base + col - 1];
+    if (end <= begin)
+        return {};
+    return QByteArrayView(m_arena.data() + m_rowStart[row] + begin, end - begin);
+}
+
+QString GridStore::cell(int col, int row) const
+{
+    if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
+        return {};
+    if (!m_loose.isEmpty()) {
+        auto it = m_loose.constFind(key(col, row));
+        if (it != m_loose.constEnd())
+            return *it;
+    }
+    return QString::fromUtf8(bulkCell(col, row));
+}
+
+bool GridStore::isEmpty(int col, int row) const
+{
+    if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
+        return true;
+    if (!m_loose.isEmpty()) {
+        auto it = m_loose.constFind(key(col, row));
+        if (it != m_loose.constEnd())
+            return it->isEmpty();
+    }
+    return bulkCell(col, row).isEmpty();
+}
+
+void GridStore::setCell(int col, int row, const QString& text)
+{
+    if (col < 0 || col >= m_cols || row < 0)
+        return;
+    if (row >= m_rows)
+        setRowCount(row + 1);
+    m_loose.insert(key(col, row), text);
+}
+
+void GridStore::fillRowUtf8(int row, int firstCol, const char* const* values,
+                            const std::size_t* lengths, int count)
+{
+    if (row < 0 || row >= m_rows || firstCol < 0)
+        return;
+    count = std::min(count, m_cols - firstCol);
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += values[i] ? lengths[i] : 0;
+    if (total > 0xFFFF) {
+        // Too long for the compact form: keep this row's cells aside.
+        for (int i = 0; i < count; ++i)
+            setCell(firstCol + i, row,
+                    values[i] ? QString::fromUtf8(values[i], qsizetype(lengths[i])) : QString());
+        return;
+    }
+    m_rowStart[row] = m_arena.size();
+    const std::size_t base = std::size_t(row) * m_cols;
+    uint16_t end = 0;
+    for (int col = 0; col < firstCol; ++col)
+        m_cellEnd[base + col] = 0;
+    for (int i = 0; i < count; ++i) {
+        if (values[i] && lengths[i]) {
+            m_arena.insert(m_arena.end(), values[i], values[i] + lengths[i]);
+            end = uint16_t(end + lengths[i]);
+        }
+        m_cellEnd[base + firstCol + i] = end;
+    }
+    for (int col = firstCol + count; col < m_cols; ++col)
+        m_cellEnd[base + col] = end;
+    if (!m_loose.isEmpty())
+        for (int col = 0; col < m_cols; ++col)
+            m_loose.remove(key(col, row));
+}
+
+void GridStore::clearBody()
+{
+    if (m_rows == 0)
+        return;
+    // Keep the header row's texts at the start of the arena, drop the rest.
+    const std::size_t headerBytes = m_cols > 0 ? m_cellEnd[m_cols - 1] : 0;
+    std::memmove(m_arena.data(), m_arena.data() + m_rowStart[0], headerBytes);
+    m_arena.resize(headerBytes);
+    m_arena.shrink_to_fit();
+    m_rowStart[0] = 0;
+    std::fill(m_rowStart.begin() + 1, m_rowStart.end(), headerBytes);
+    std::fill(m_cellEnd.begin() + m_cols, m_cellEnd.end(), 0);
+    std::fill(m_flags.begin() + 1, m_flags.end(), 0);
+    for (auto it = m_loose.begin(); it != m_loose.end();) {
+        if ((it.key() >> 16) > 0)
+            it = m_loose.erase(it);
+        else
+            ++it;
+    }
+}
+
+void GridStore::setFlag(int row, Flag f, bool on)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    if (on)
+        m_flags[row] |= f;
+    else
+        m_flags[row] &= uint8_t(~f);
+}
+
+void GridStore::setCheckBox(int row, bool present, bool checked)
+{
+    setFlag(row, HasBox, present);
+    setFlag(row, Checked, present && checked);
+}
+
+void GridStore::setAllCheckBoxes(bool present, bool checked)
+{
+    const uint8_t set = uint8_t((present ? HasBox : 0) | (present && checked ? Checked : 0));
+    for (auto& f : m_flags)
+        f = uint8_t((f & ~(HasBox | Checked)) | set);
+}

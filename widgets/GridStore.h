@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+// The cells of a string grid, kept compact so that a list of a million rows
+// stays small: the texts of a row lie side by side as UTF-8 in one arena, each
+// cell known by its end offset inside the row. Row 0 is the header row. Cells
+// written one by one after a row was filled are kept aside as QString.
+class GridStore
+{
+public:
+    void reset(int colCount, int rowCount);
+    int colCount() const { return m_cols; }
+    int rowCount() const { return m_rows; }
+    // Adds empty rows at the end, or drops rows from the end.
+    void setRowCount(int rowCount);
+
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+    bool isEmpty(int col, int row) const;
+
+    // Fills columns firstCol.. of a row from raw UTF-8 values (nullptr = empty)
+    // without any per-cell object. Meant for rows that are still empty.
+    void fillRowUtf8(int row, int firstCol, const char* const* values, const std::size_t* lengths,
+                     int count);
+
+    // Empties every row below the header and keeps the row count.
+    void clearBody();
+
+    // Check boxes live in one column of the grid.
+    void setCheckColumn(int col) { m_checkCol = col; }
+    int checkColumn() const { return m_checkCol; }
+    bool hasCheckBox(int row) const { return flag(row, HasBox); }
+    bool isChecked(int row) const { return flag(row, Checked); }
+    void setCheckBox(int row, bool present, bool checked);
+    void setAllCheckBoxes(bool present, bool checked);
+    bool isMarked(int row) const { return flag(row, Marked); }
+    void setMarked(int row, bool marked) { setFlag(row, Marked, marked); }
+
+    // Calls f(utf8) for every cell text of a column, the header row included.
+    template <typename F> void forEachInColumn(int col, F&& f) const;
+
+private:
+    enum Flag : uint8_t { HasBox = 1, Checked = 2, Marked = 4 };
+    bool flag(int row, Flag f) const { return row >= 0 && row < m_rows && (m_flags[row] & f); }
+    void setFlag(int row, Flag f, bool on);
+    static qint64 key(int col, int row) { return (qint64(row) << 16) | col; }
+    QByteArrayView bulkCell(int col, int row) const;
+
+    int m_cols = 0;
+    int m_rows = 0;
+    int m_checkCol = -1;
+    std::vector<char> m_arena;
+    std::vector<uint64_t> m_rowStart;  // per row: arena offset of its texts
+    std::vector<uint16_t> m_cellEnd;   // per cell: end offset inside its row
+    std::vector<uint8_t> m_flags;      // per row
+    QHash<qint64, QString> m_loose;    // cells written one by one
+};
+
+template <typename F> void GridStore::forEachInColumn(int col, F&& f) const
+{
+    for (int row = 0; row < m_rows; ++row) {
+        if (!m_loose.isEmpty()) {
+            auto it = m_loose.constFind(key(col, row));
+            if (it != m_loose.constEnd()) {
+                const QByteArray utf8 = it->toUtf8();
+                f(QByteArrayView(utf8));
+                continue;
+            }
+        }
+        f(bulkCell(col, row));
+    }
+}

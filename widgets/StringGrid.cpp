@@ -1,0 +1,325 @@
+#include "widgets/StringGrid.h"
+
+#include "widgets/CheckHeaderView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPalette>
+#include <QStyle>
+#include <algorithm>
+#include <vector>
+
+StringGridModel::StringGridModel(StringGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+int StringGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(m_grid->m_store.rowCount() - 1, 0);
+}
+
+int StringGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_grid->m_store.colCount();
+}
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const
+{
+    const GridStore& s = m_grid->m_store;
+    const int row = index.row() + 1;
+    const int col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return s.cell(col, row);
+    case Qt::CheckStateRole:
+        if (col == s.checkColumn() && s.hasCheckBox(row))
+            return s.isChecked(row) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::BackgroundRole:
+        if (s.isMarked(row))
+            return m_grid->palette().brush(QPalette::Highlight);
+        if (col == 0 && m_grid->m_fixedFirstColumn)
+            return m_grid->palette().brush(QPalette::Button);
+        return {};
+    case Qt::ForegroundRole:
+        if (s.isMarked(row))
+            return m_grid->palette().brush(QPalette::HighlightedText);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_grid->m_store.cell(section, 0);
+    return {};
+}
+
+Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int col = index.column();
+    if (col == m_grid->m_store.checkColumn() && m_grid->m_store.hasCheckBox(index.row() + 1))
+        f |= Qt::ItemIsUserCheckable;
+    if (m_grid->m_editable && !(col == 0 && m_grid->m_fixedFirstColumn))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int row = index.row() + 1;
+    if (role == Qt::CheckStateRole) {
+        if (!m_grid->m_store.hasCheckBox(row))
+            return false;
+        const bool state = value.toInt() == Qt::Checked;
+        m_grid->m_store.setCheckBox(row, true, state);
+        emit dataChanged(index, index);
+        m_grid->emitCheckBoxClick(row, state);
+        return true;
+    }
+    if (role == Qt::EditRole) {
+        m_grid->m_store.setCell(index.column(), row, value.toString());
+        emit dataChanged(index, index);
+        return true;
+    }
+    return false;
+}
+
+StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableView(parent)
+{
+    m_store.reset(colCount, std::max(rowCount, 1));
+    m_model = new StringGridModel(this);
+    auto* header = new CheckHeaderView(this);
+    setHorizontalHeader(header);
+    connect(header, &CheckHeaderView::checkToggled, this, &StringGrid::toggleAllFromHeader);
+    setModel(m_model);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(4);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setWordWrap(false);
+}
+
+void StringGrid::setRowCount(int rowCount)
+{
+    m_store.setRowCount(std::max(rowCount, 1));
+    m_model->reload();
+}
+
+void StringGrid::setCell(int col, int row, const QString& text)
+{
+    const int before = m_store.rowCount();
+    m_store.setCell(col, row, text);
+    if (m_store.rowCount() != before)
+        m_model->reload();
+    else if (row == 0)
+        emit m_model->headerDataChanged(Qt::Horizontal, col, col);
+    else
+        emit m_model->dataChanged(m_model->index(row - 1, col), m_model->index(row - 1, col));
+}
+
+void StringGrid::setCheckColumn(int col)
+{
+    m_store.setCheckColumn(col);
+    static_cast<CheckHeaderView*>(horizontalHeader())->setCheckSection(col);
+}
+
+void StringGrid::addCheckBox(int col, int row, bool checked)
+{
+    if (col != m_store.checkColumn())
+        return;
+    m_store.setCheckBox(row, true, checked);
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+void StringGrid::addCheckBoxToAllRows(int col, bool checked)
+{
+    if (col != m_store.checkColumn())
+        return;
+    m_store.setAllCheckBoxes(true, checked);
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+bool StringGrid::getCheckBoxState(int col, int row, bool* checked) const
+{
+    if (col != m_store.checkColumn() || !m_store.hasCheckBox(row))
+        return false;
+    *checked = m_store.isChecked(row);
+    return true;
+}
+
+void StringGrid::setCheckBoxState(int col, int row, bool checked)
+{
+    if (col != m_store.checkColumn() || !m_store.hasCheckBox(row))
+        return;
+    m_store.setCheckBox(row, true, checked);
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+void StringGrid::setRowSelect(int row, bool marked)
+{
+    m_store.setMarked(row, marked);
+    viewport()->update();
+}
+
+void StringGrid::clearNormalCells(int rowCount)
+{
+    m_store.clearBody();
+    m_store.setRowCount(std::max(rowCount, 1));
+    m_model->reload();
+}
+
+void StringGrid::setCellsEditable(bool editable)
+{
+    m_editable = editable;
+    setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+void StringGrid::endFill()
+{
+    m_model->reload();
+}
+
+void StringGrid::autoSizeColumns(int padding)
+{
+    const QFontMetrics body(font());
+    QFont headerFont = horizontalHeader()->font();
+    const QFontMetrics head(headerFont);
+    // Advances of the characters met, looked up once each: a million-row list
+    // is measured without shaping every text.
+    std::vector<int16_t> advance(0x10000, -1);
+    int maxPerByte = 0;
+    for (int c = 0x20; c < 0x7f; ++c)
+        maxPerByte = std::max(maxPerByte, body.horizontalAdvance(QChar(c)));
+    const auto width = [&](QByteArrayView utf8) {
+        int w = 0;
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+        const auto* end = p + utf8.size();
+        while (p < end) {
+            char32_t cp;
+            if (*p < 0x80) {
+                cp = *p++;
+            } else if ((*p & 0xE0) == 0xC0 && end - p >= 2) {
+                cp = char32_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
+            } else if ((*p & 0xF0) == 0xE0 && end - p >= 3) {
+                cp = char32_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+                p += 3;
+            } else {
+                // Outside the basic plane (or broken): measure it directly.
+                const int n = (*p & 0xF8) == 0xF0 ? 4 : 1;
+                const int len = int(std::min<std::ptrdiff_t>(n, end - p));
+                w += body.horizontalAdvance(
+                    QString::fromUtf8(reinterpret_cast<const char*>(p), len));
+                p += len;
+                continue;
+            }
+            int16_t& a = advance[cp];
+            if (a < 0)
+                a = int16_t(body.horizontalAdvance(QChar(cp)));
+            w += a;
+        }
+        return w;
+    };
+    const int boxWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 8;
+    for (int col = 0; col < m_store.colCount(); ++col) {
+        int widest = head.horizontalAdvance(m_store.cell(col, 0)) + 8;
+        // Characters of the widest kind take more bytes than ASCII does, so a
+        // text whose bytes times the widest ASCII advance cannot beat the
+        // widest so far is skipped unmeasured.
+        m_store.forEachInColumn(col, [&](QByteArrayView utf8) {
+            if (utf8.isEmpty() || qsizetype(maxPerByte) * utf8.size() <= widest)
+                return;
+            widest = std::max(widest, width(utf8) + 8);
+        });
+        if (col == m_store.checkColumn())
+            widest = std::max(widest, boxWidth);
+        setColumnWidth(col, widest + padding);
+    }
+}
+
+void StringGrid::setPopupMenu(QMenu* menu)
+{
+    m_popup = menu;
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!m_popup)
+            return;
+        m_popup->setProperty("telu_grid", QVariant::fromValue(static_cast<QObject*>(this)));
+        m_popup->popup(viewport()->mapToGlobal(pos));
+    });
+}
+
+StringGrid* StringGrid::popupGrid(const QMenu* menu)
+{
+    return qobject_cast<StringGrid*>(menu->property("telu_grid").value<QObject*>());
+}
+
+void StringGrid::copyToClipboard() const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.append(i.row() + 1);
+    std::sort(rows.begin(), rows.end());
+    const QHeaderView* h = horizontalHeader();
+    QString text;
+    for (int row : rows) {
+        QStringList cells;
+        for (int visual = 0; visual < m_store.colCount(); ++visual)
+            cells << m_store.cell(h->logicalIndex(visual), row);
+        text += cells.join(u'\t') + u'\n';
+    }
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event)
+{
+    emit keyDown(event->key());
+    if (event->matches(QKeySequence::Copy) && !(m_editable && state() == EditingState)) {
+        copyToClipboard();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTableView::mouseDoubleClickEvent(event);
+    if (index.isValid())
+        emit dblClickCell(index.row() + 1, index.column());
+}
+
+void StringGrid::emitCheckBoxClick(int row, bool state)
+{
+    emit checkBoxClick(m_store.checkColumn(), row, state);
+}
+
+void StringGrid::toggleAllFromHeader()
+{
+    if (!m_store.hasCheckBox(0))
+        return;
+    const bool state = !m_store.isChecked(0);
+    for (int row = 0; row < m_store.rowCount(); ++row)
+        if (m_store.hasCheckBox(row))
+            m_store.setCheckBox(row, true, state);
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}

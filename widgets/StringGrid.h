@@ -1,0 +1,109 @@
+#pragma once
+
+#include "widgets/GridStore.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+class QMenu;
+class StringGrid;
+
+// Table model over a GridStore: row 0 of the store is the header, the rows
+// below it are the model's rows. No per-cell objects are ever made.
+class StringGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit StringGridModel(StringGrid* grid);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    StringGrid* m_grid;
+};
+
+// Our string grid: cells addressed as (column, row) with row 0 the fixed
+// header row, a check box column whose header box ticks all, row marks,
+// whole-row selection, movable columns (visual only: cells stay bound to
+// their data), clipboard copy and an optional popup menu.
+class StringGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit StringGrid(int colCount, int rowCount, QWidget* parent = nullptr);
+
+    int colCount() const { return m_store.colCount(); }
+    int rowCount() const { return m_store.rowCount(); }
+    void setRowCount(int rowCount);
+
+    QString cell(int col, int row) const { return m_store.cell(col, row); }
+    void setCell(int col, int row, const QString& text);
+
+    // Check boxes (in the check column only).
+    void setCheckColumn(int col);
+    int checkColumn() const { return m_store.checkColumn(); }
+    void addCheckBox(int col, int row, bool checked);
+    void addCheckBoxToAllRows(int col, bool checked);
+    // False when the cell has no check box; the state goes to *checked.
+    bool getCheckBoxState(int col, int row, bool* checked) const;
+    void setCheckBoxState(int col, int row, bool checked);
+
+    // Row marks: marked rows are drawn as selected.
+    void setRowSelect(int row, bool marked);
+    bool rowSelect(int row) const { return m_store.isMarked(row); }
+
+    // Empties every non-fixed cell and sets the row count.
+    void clearNormalCells(int rowCount);
+
+    // Fixed first column (not editable, drawn like the header) and editing.
+    void setFixedFirstColumn(bool fixed) { m_fixedFirstColumn = fixed; }
+    bool fixedFirstColumn() const { return m_fixedFirstColumn; }
+    void setCellsEditable(bool editable);
+    bool cellsEditable() const { return m_editable; }
+
+    // Sizes each column to its widest text (header included) plus padding.
+    void autoSizeColumns(int padding);
+
+    void setPopupMenu(QMenu* menu);
+    // The grid on which a popup menu was last opened.
+    static StringGrid* popupGrid(const QMenu* menu);
+
+    // Bulk filling: write rows with fillRowUtf8, then call endFill once.
+    GridStore& store() { return m_store; }
+    const GridStore& store() const { return m_store; }
+    void endFill();
+
+    // Copies the selected rows as tab-separated text.
+    void copyToClipboard() const;
+
+signals:
+    void dblClickCell(int row, int col);
+    void checkBoxClick(int col, int row, bool state);
+    void keyDown(int key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    friend class StringGridModel;
+    void emitCheckBoxClick(int row, bool state);
+    void toggleAllFromHeader();
+
+    GridStore m_store;
+    StringGridModel* m_model;
+    QMenu* m_popup = nullptr;
+    bool m_fixedFirstColumn = false;
+    bool m_editable = false;
+};
