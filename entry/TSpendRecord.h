@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One expense line of a sales record.
+struct TSpendRecord
+{
+    int sSpendID = 0;
+    QString sSpendCont;
+    int sSpendAmt = 0;
+    QString sSpendEtc;
+};
+
+// Index 0 is never used: index n holds line n of the expense grid.
+using TSpendRecordArray = QList<TSpendRecord>;
