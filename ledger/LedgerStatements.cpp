@@ -1,0 +1,40 @@
+#include "ledger/LedgerStatements.h"
+
+#include "store/Convert.h"
+
+namespace ledger {
+
+QString likePrefix(const QString& value)
+{
+    QString pattern = value;
+    pattern.replace(u'\\', QStringLiteral("\\\\"));
+    return store::quoted(pattern + u'%');
+}
+
+QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
+                     const QString& vp_sMemberID)
+{
+    QString sql = QStringLiteral(
+        "SELECT sales.ID, work.WORK_NAME, sales.SALE_DATE, sales.BEGIN_TIME, sales.END_TIME, "
+        "member.NAME, sales.SALE_AMT, sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, "
+        "sales.SPEND_HIST, sales.SPEND_AMT, sales.CLOSING_AMT FROM member, sales LEFT OUTER JOIN "
+        "work ON sales.WORK_ID = work.ID WHERE 1=1");
+    sql += QStringLiteral(" AND sales.MEMBER_ID = member.ID");
+    if (!vp_sWorkID.isEmpty())
+        sql += QStringLiteral(" AND sales.WORK_ID like ") + likePrefix(vp_sWorkID);
+    // Ordinal text comparison: every date from 2000 on lies above the
+    // threshold, the empty date "18991230" does not.
+    if (QStringView(vp_sSaleDate).compare(u"20000000") > 0)
+        sql += QStringLiteral(" AND sales.SALE_DATE = ") + store::quoted(vp_sSaleDate);
+    if (!vp_sMemberID.isEmpty())
+        sql += QStringLiteral(" AND member.NAME like ") + likePrefix(vp_sMemberID);
+    sql += QStringLiteral(" ORDER BY ID;");
+    return sql;
+}
+
+QString makeDelQuery(const QString& vp_sNum)
+{
+    return QStringLiteral("DELETE FROM sales WHERE ID in (") + vp_sNum + QStringLiteral(");");
+}
+
+} // namespace ledger

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The statements of the sales lists, composed as text. Pure functions: they
+// read nothing but their arguments.
+namespace ledger {
+
+// Search of sales records. An empty workplace or staff name and a compact date
+// not above "20000000" (such as "18991230", the empty date) add no condition.
+QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
+                     const QString& vp_sMemberID);
+
+// Deletes the records whose ids are joined, with ", ", in vp_sNum.
+QString makeDelQuery(const QString& vp_sNum);
+
+// The quoted form of a prefix pattern: the value with "%" behind it. Inside a
+// LIKE pattern the server still reads a backslash as an escape, so it is doubled;
+// "%" and "_" typed by the user keep their wildcard meaning.
+QString likePrefix(const QString& value);
+
+} // namespace ledger

@@ -1,0 +1,185 @@
+#include "ledger/SalesLedger.h"
+
+#include "ledger/LedgerStatements.h"
+#include "ledger/SalesListPage.h"
+#include "store/Connection.h"
+#include "store/Failure.h"
+#include "store/Query.h"
+#include "widgets/StringGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <array>
+
+namespace {
+
+// Columns of the search result in the order of the grid's columns 1 to 13.
+const std::array<const char*, 13> resultColumns = {
+    "ID",       "WORK_NAME", "SALE_DATE", "BEGIN_TIME", "END_TIME",  "NAME",       "SALE_AMT",
+    "CARD_AMT", "CASH_AMT",  "ETC_AMT",   "SPEND_HIST", "SPEND_AMT", "CLOSING_AMT"};
+
+// Grid columns that carry a sum in the total row, and their result columns.
+const std::array<int, 6> sumColumns = {7, 8, 9, 10, 12, 13};
+
+// An amount as the server sent it; a null counts 0.
+qint64 amountOf(const char* text, std::size_t length)
+{
+    if (!text)
+        return 0;
+    std::size_t i = 0;
+    const bool negative = length > 0 && text[0] == '-';
+    if (negative)
+        ++i;
+    qint64 value = 0;
+    bool digits = i < length;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            digits = false;
+            break;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (!digits)
+        throw store::Failure(QStringLiteral("'%1' is not a valid integer value")
+                                 .arg(QString::fromUtf8(text, qsizetype(length))));
+    return negative ? -value : value;
+}
+
+} // namespace
+
+SalesLedger::SalesLedger(store::Connection* connection, store::Query* query, QLabel* statusPane,
+                         QAction* exportAction, const std::array<SalesListPage*, 3>& pages,
+                         QObject* parent)
+    : QObject(parent), m_connection(connection), m_query(query), m_status(statusPane),
+      m_export(exportAction), m_pages(pages)
+{
+}
+
+bool SalesLedger::initComponents(int vp_iInitGb)
+{
+    if (vp_iInitGb == 2) {
+        m_status->clear();
+        for (SalesListPage* page : m_pages)
+            page->grid->clearNormalCells(2);
+    }
+    return true;
+}
+
+void SalesLedger::search(SalesListPage* page)
+{
+    if (!m_connection->isConnected()) {
+        m_status->setText(QStringLiteral("Error of DB Connection."));
+        return;
+    }
+    initComponents(2);
+    m_query->close();
+    m_query->setSql(ledger::makeSelQuery(page->workValue(), page->compactDate(), page->memberName()));
+    m_query->open();
+
+    StringGrid* grid = page->grid;
+    GridStore& cells = grid->store();
+    const qint64 n = m_query->recordCount();
+    if (n > 0) {
+        cells.setRowCount(int(n + 1));
+        m_export->setEnabled(true);
+    }
+
+    std::array<int, 13> index;
+    for (std::size_t i = 0; i < resultColumns.size(); ++i) {
+        index[i] = m_query->fieldIndex(QString::fromLatin1(resultColumns[i]));
+        if (n > 0 && index[i] < 0)
+            throw store::Failure(QStringLiteral("Field '%1' not found").arg(resultColumns[i]));
+    }
+
+    // Sums are 64-bit: a long list of large amounts cannot overflow them.
+    std::array<qint64, 6> sums{};
+    std::array<const char*, 13> values;
+    std::array<std::size_t, 13> lengths;
+    for (int row = 1; row < cells.rowCount() && !m_query->eof(); ++row) {
+        for (std::size_t i = 0; i < index.size(); ++i)
+            values[i] = m_query->rawValue(index[i], &lengths[i]);
+        cells.fillRowUtf8(row, 1, values.data(), lengths.data(), 13);
+        for (std::size_t s = 0; s < sumColumns.size(); ++s) {
+            const std::size_t i = std::size_t(sumColumns[s] - 1);
+            sums[s] += amountOf(values[i], lengths[i]);
+        }
+        m_query->next();
+    }
+    // The rows are in the grid now; the result is not needed any more.
+    m_query->close();
+
+    if (n > 0) {
+        const int total = cells.rowCount();
+        cells.setRowCount(total + 1);
+        const QString place = page->workText();
+        cells.setCell(2, total, place.isEmpty() ? QStringLiteral("총") : place);
+        cells.setCell(6, total, QStringLiteral("매출합계"));
+        for (std::size_t s = 0; s < sumColumns.size(); ++s)
+            cells.setCell(sumColumns[s], total, QString::number(sums[s]));
+    }
+    cells.setAllCheckBoxes(true, false);
+    grid->endFill();
+    grid->autoSizeColumns(10);
+}
+
+void SalesLedger::runDialog(SalesListPage* page, const QString& id)
+{
+    if (m_salesDialog && m_salesDialog(id) == 1)
+        search(page);
+}
+
+void SalesLedger::insertRecord(SalesListPage* page)
+{
+    runDialog(page, QString());
+}
+
+void SalesLedger::openRecord(SalesListPage* page, int row)
+{
+    // Only record rows carry an id; the header never opens anything.
+    if (row < 1)
+        return;
+    runDialog(page, page->grid->cell(1, row).trimmed());
+}
+
+void SalesLedger::markRow(SalesListPage* page, int row, bool state)
+{
+    page->grid->setRowSelect(row, state);
+}
+
+QString SalesLedger::tickedIds(const SalesListPage* page)
+{
+    const StringGrid* grid = page->grid;
+    QStringList ids;
+    for (int row = 1; row < grid->rowCount(); ++row) {
+        bool checked = false;
+        if (!grid->getCheckBoxState(0, row, &checked) || !checked)
+            continue;
+        const QString id = grid->cell(1, row);
+        if (!id.isEmpty())
+            ids << id;
+    }
+    return ids.join(QStringLiteral(", "));
+}
+
+void SalesLedger::deleteTicked(SalesListPage* page)
+{
+    if (!m_connection->isConnected())
+        return;
+    const QString ids = tickedIds(page);
+    if (ids.isEmpty()) {
+        m_status->setText(QStringLiteral("선택한 데이터가 없습니다."));
+        return;
+    }
+    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("확인"),
+                         QStringLiteral("선택한 데이터를 삭제 하시겠습니까?"),
+                         QMessageBox::Ok | QMessageBox::Cancel);
+    question.setDefaultButton(QMessageBox::Ok);
+    if (question.exec() != QMessageBox::Ok)
+        return;
+    m_query->setSql(ledger::makeDelQuery(ids));
+    m_query->execute();
+    search(page);
+}

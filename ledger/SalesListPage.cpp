@@ -1,0 +1,195 @@
+#include "ledger/SalesListPage.h"
+
+#include "store/Convert.h"
+#include "widgets/DateEdit.h"
+#include "widgets/StringGrid.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const SalesListPage::Names SalesListPage::totalNames = {
+    "RzPanel_TabBI2", "RzLabel_Work",   "RzLabel_SaleDate", "RzLabel1",
+    "RzComboBox_Work", "RzDTE_SaleDate", "RzEdit_Member",   "RzBitBtn_Search",
+    "RzBitBtn_Insert", "RzBitBtn_Delete", "SG_Total_Sales", 0,
+    false,             QPoint(73, 8),    false,             true};
+
+const SalesListPage::Names SalesListPage::pcRoomNames = {
+    "RzPanel_TabBI2_1",       "RzLabel2",
+    "RzLabel3",               "RzLabel4",
+    "RzComboBox_Work_PCroom", "RzDTE_SaleDate_PCroom",
+    "RzEdit_Member_PCroom",   "RzBitBtn_Search_PCroom",
+    "RzBitBtn_Insert_PCroom", "RzBitBtn_Delete_PCroom",
+    "SG_PCroom_Sales",        1,
+    true,                     QPoint(73, 8),
+    true,                     false};
+
+const SalesListPage::Names SalesListPage::multiroomNames = {
+    "RzPanel2",                  "RzLabel5",
+    "RzLabel6",                  "RzLabel7",
+    "RzComboBox_Work_Multiroom", "RzDTE_SaleDate_Multiroom",
+    "RzEdit_Member_Multiroom",   "RzBitBtn_Search_Multiroom",
+    "RzBitBtn_Insert_Multiroom", "RzBitBtn_Delete_Multiroom",
+    "SG_Multiroom_Sales",        2,
+    true,                        QPoint(72, 7),
+    false,                       false};
+
+const QStringList SalesListPage::headers = {
+    QString(),         QStringLiteral("No."),    QStringLiteral("사업장"),
+    QStringLiteral("매출일"),   QStringLiteral("시작시간"), QStringLiteral("종료시간"),
+    QStringLiteral("담당직원"), QStringLiteral("매출금액"), QStringLiteral("카드"),
+    QStringLiteral("현금"),     QStringLiteral("기타"),     QStringLiteral("지출내역"),
+    QStringLiteral("지출금액"), QStringLiteral("마감금액")};
+
+namespace {
+
+template <typename W> W* place(W* w, const char* name, int x, int y, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+const int designWidths[] = {12, 29, 51, 51, 64, 64, 64, 64, 38, 38, 38, 64, 64, 64};
+
+} // namespace
+
+SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(parent)
+{
+    panel = new QFrame(this);
+    panel->setObjectName(QString::fromLatin1(names.panel));
+    panel->setFrameShape(QFrame::Box);
+    panel->setFrameShadow(QFrame::Plain);
+    panel->setFixedHeight(35);
+
+    labelWork = place(new QLabel(QStringLiteral("사업장"), panel), names.labelWork, 31, 10, 36, 13);
+    labelDate = place(new QLabel(QStringLiteral("매출일"), panel), names.labelDate, 200, 10, 36, 13);
+    labelMember =
+        place(new QLabel(QStringLiteral("담당직원"), panel), names.labelMember, 370, 10, 48, 13);
+    for (QLabel* l : {labelWork, labelDate, labelMember})
+        l->adjustSize();
+
+    comboWork = place(new QComboBox(panel), names.combo, names.comboPos.x(), names.comboPos.y(),
+                      90, 21);
+    comboWork->setEditable(true);
+    comboWork->setInsertPolicy(QComboBox::NoInsert);
+    const QStringList items = {QString(), QStringLiteral("PC방"), QStringLiteral("멀티방"),
+                               QStringLiteral("커피숍"), QStringLiteral("마트")};
+    const QStringList values = {QString(), QStringLiteral("PC"), QStringLiteral("MU"),
+                                QStringLiteral("CO"), QStringLiteral("MA")};
+    for (int i = 0; i < items.size(); ++i)
+        comboWork->addItem(items[i], values[i]);
+    comboWork->setCurrentIndex(names.comboIndex);
+    if (names.comboFixed) {
+        comboWork->setEnabled(false);
+        comboWork->setFocusPolicy(Qt::NoFocus);
+    }
+
+    saleDate = place(new DateEdit(panel), names.date, 242, 7, 90, 21);
+    member = place(new QLineEdit(panel), names.member, 423, 7, 90, 21);
+
+    searchButton = place(new QPushButton(panel), names.search, 534, 4, 27, 25);
+    searchButton->setIcon(QIcon(QStringLiteral(":/app/icons/search.svg")));
+    searchButton->setIconSize(QSize(16, 16));
+    insertButton = place(new QPushButton(QStringLiteral("입력"), panel), names.insert, 582, 4, 43, 25);
+    deleteButton = place(new QPushButton(QStringLiteral("삭제"), panel), names.remove, 639, 4, 43, 25);
+
+    grid = new StringGrid(14, 2, this);
+    grid->setObjectName(QString::fromLatin1(names.grid));
+    grid->setCheckColumn(0);
+    for (int col = 0; col < 14; ++col) {
+        grid->setCell(col, 0, headers[col]);
+        grid->setColumnWidth(col, designWidths[col]);
+    }
+    grid->horizontalHeader()->setFixedHeight(22);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+    layout->addWidget(grid, 1);
+
+    // Tab order inside the panel: Search, workplace, staff, Insert, Delete, date.
+    QList<QWidget*> order;
+    if (names.gridFirst)
+        order << grid;
+    order << searchButton;
+    if (!names.comboFixed)
+        order << comboWork;
+    order << member << insertButton << deleteButton << saleDate;
+    if (!names.gridFirst)
+        order << grid;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(searchButton, &QPushButton::clicked, this, &SalesListPage::searchRequested);
+    connect(insertButton, &QPushButton::clicked, this, &SalesListPage::insertRequested);
+    connect(deleteButton, &QPushButton::clicked, this, &SalesListPage::deleteRequested);
+    connect(grid, &StringGrid::dblClickCell, this,
+            [this](int row, int) { emit openRequested(row); });
+    connect(grid, &StringGrid::checkBoxClick, this,
+            [this](int, int row, bool state) { emit markRequested(row, state); });
+
+    watchKeys(member, true);
+    if (names.filterKeys) {
+        watchKeys(comboWork, true);
+        watchKeys(saleDate, true);
+    }
+    watchKeys(grid, false);
+}
+
+void SalesListPage::watchKeys(QWidget* w, bool enterSearches)
+{
+    w->setProperty("telu_enter_searches", enterSearches);
+    w->installEventFilter(this);
+    // Editable combos and date fields hand their keys to an inner line edit.
+    for (QLineEdit* inner : w->findChildren<QLineEdit*>()) {
+        inner->setProperty("telu_enter_searches", enterSearches);
+        inner->installEventFilter(this);
+    }
+}
+
+bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        emit closeRequested();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (watched->property("telu_enter_searches").toBool())
+            emit searchRequested();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString SalesListPage::workValue() const
+{
+    const QString text = comboWork->currentText();
+    const int i = comboWork->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QString value = i >= 0 ? comboWork->itemData(i).toString() : QString();
+    return (value.isEmpty() ? text : value).trimmed();
+}
+
+QString SalesListPage::workText() const
+{
+    return comboWork->currentText().trimmed();
+}
+
+QString SalesListPage::compactDate() const
+{
+    return store::compactDate(saleDate->date());
+}
+
+QString SalesListPage::memberName() const
+{
+    return member->text().trimmed();
+}

@@ -1,0 +1,391 @@
+#include "ledger/LedgerStatements.h"
+#include "ledger/SalesLedger.h"
+#include "ledger/SalesListPage.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+#include "support/ModalAnswer.h"
+#include "support/TestDb.h"
+#include "widgets/DateEdit.h"
+#include "widgets/StringGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString head = QStringLiteral(
+    "SELECT sales.ID, work.WORK_NAME, sales.SALE_DATE, sales.BEGIN_TIME, sales.END_TIME, "
+    "member.NAME, sales.SALE_AMT, sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, "
+    "sales.SPEND_HIST, sales.SPEND_AMT, sales.CLOSING_AMT FROM member, sales LEFT OUTER JOIN "
+    "work ON sales.WORK_ID = work.ID WHERE 1=1");
+}
+
+// The three pages on the main window's connection, as the main window holds them.
+struct Ledger
+{
+    QWidget window;
+    store::Connection connection;
+    store::Query query{&connection};
+    QLabel status;
+    QAction exportAction{QStringLiteral("ToExcel")};
+    SalesListPage* total = new SalesListPage(SalesListPage::totalNames, &window);
+    SalesListPage* pc = new SalesListPage(SalesListPage::pcRoomNames, &window);
+    SalesListPage* multi = new SalesListPage(SalesListPage::multiroomNames, &window);
+    SalesLedger ledger{&connection, &query, &status, &exportAction, {total, pc, multi}};
+    QStringList dialogIds;
+    int dialogResult = 2;
+
+    Ledger()
+    {
+        exportAction.setEnabled(false);
+        connection.configureFromSettings();
+        connection.open();
+        ledger.setSalesDialog([this](const QString& id) {
+            dialogIds << id;
+            return dialogResult;
+        });
+        for (SalesListPage* p : {total, pc, multi}) {
+            QObject::connect(p, &SalesListPage::searchRequested, &ledger, [this, p] { ledger.search(p); });
+            QObject::connect(p, &SalesListPage::deleteRequested, &ledger, [this, p] { ledger.deleteTicked(p); });
+            QObject::connect(p, &SalesListPage::insertRequested, &ledger, [this, p] { ledger.insertRecord(p); });
+            QObject::connect(p, &SalesListPage::openRequested, &ledger,
+                             [this, p](int row) { ledger.openRecord(p, row); });
+            QObject::connect(p, &SalesListPage::markRequested, &ledger,
+                             [this, p](int row, bool s) { ledger.markRow(p, row, s); });
+        }
+    }
+
+    static QStringList column(const SalesListPage* page, int col)
+    {
+        QStringList out;
+        for (int row = 1; row < page->grid->rowCount(); ++row)
+            out << page->grid->cell(col, row);
+        return out;
+    }
+};
+
+class TestLedger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(testdb::setUp(QStringLiteral("t_ledger"), &error), qPrintable(error));
+    }
+
+    void init()
+    {
+        testdb::exec(QStringLiteral(
+            "DELETE FROM spend; DELETE FROM sales; DELETE FROM member; DELETE FROM work;"
+            "ALTER TABLE sales AUTO_INCREMENT = 1;"
+            "INSERT INTO work VALUES ('PC01', '강남 PC방'), ('PC02', '신촌 PC방'), ('MU01', '홍대 멀티방');"
+            "INSERT INTO member (ID, NAME, WORK_ID, LEVEL_ID) VALUES ('kim', '김철수', 'PC01', 4),"
+            " ('lee', '이영희', 'MU01', 4), ('bs', 'a\\\\b', 'PC02', 4);"
+            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, CARD_AMT,"
+            " CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT) VALUES"
+            " ('PC01', '2014-01-17', '09:00:00', '18:00:00', 'kim', 350000, 200000, 150000, 5000, 'water/', 8000, 342000),"
+            " ('MU01', '2014-01-17', '14:00:00', '23:00:00', 'lee', 100, 60, 40, 0, '', 0, 100),"
+            " ('PC02', '2014-01-18', '09:00:00', '18:00:00', 'kim', NULL, 10, NULL, 0, '', 0, 10),"
+            " ('XX99', '2014-01-18', '09:00:00', '18:00:00', 'kim', 1, 1, 0, 0, '', 0, 1),"
+            " ('PC01', '2014-01-19', '09:00:00', '18:00:00', 'gone', 999, 999, 0, 0, '', 0, 999),"
+            " ('PC02', '2014-01-19', '09:00:00', '18:00:00', 'bs', 7, 7, 0, 0, '', 0, 7);"
+            "INSERT INTO spend (SALES_ID, SPEND_CONTENT, SPEND_AMT) VALUES (1, 'water', 8000), (2, 'tea', 1);"));
+    }
+
+    void searchStatement_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tail");
+        const QString join = QStringLiteral(" AND sales.MEMBER_ID = member.ID");
+        QTest::newRow("no filter") << "" << "18991230" << "" << join + " ORDER BY ID;";
+        QTest::newRow("all three")
+            << "PC" << "20140117" << "김"
+            << join + " AND sales.WORK_ID like 'PC%' AND sales.SALE_DATE = '20140117' AND "
+                      "member.NAME like '김%' ORDER BY ID;";
+        QTest::newRow("date only") << "" << "20140117" << ""
+                                   << join + " AND sales.SALE_DATE = '20140117' ORDER BY ID;";
+        QTest::newRow("quote, date before 2000")
+            << "MU" << "19991231" << "O'Neil"
+            << join + " AND sales.WORK_ID like 'MU%' AND member.NAME like 'O''Neil%' ORDER BY ID;";
+        QTest::newRow("threshold itself") << "" << "20000000" << "" << join + " ORDER BY ID;";
+        QTest::newRow("first day above")
+            << "" << "20000101" << "" << join + " AND sales.SALE_DATE = '20000101' ORDER BY ID;";
+        QTest::newRow("prefix of threshold") << "" << "2000" << "" << join + " ORDER BY ID;";
+        QTest::newRow("wildcards pass")
+            << "P_" << "" << "%철" << join + " AND sales.WORK_ID like 'P_%' AND member.NAME like '%철%' ORDER BY ID;";
+        QTest::newRow("trailing backslash doubled")
+            << "PC\\" << "" << "a\\" << join + " AND sales.WORK_ID like 'PC\\\\%' AND member.NAME like 'a\\\\%' ORDER BY ID;";
+        QTest::newRow("blanks kept")
+            << " PC " << "" << "" << join + " AND sales.WORK_ID like ' PC %' ORDER BY ID;";
+    }
+
+    void searchStatement()
+    {
+        QFETCH(QString, work);
+        QFETCH(QString, date);
+        QFETCH(QString, name);
+        QFETCH(QString, tail);
+        QCOMPARE(ledger::makeSelQuery(work, date, name), head + tail);
+    }
+
+    void deleteStatement()
+    {
+        QCOMPARE(ledger::makeDelQuery(QStringLiteral("12, 15, 20")),
+                 QStringLiteral("DELETE FROM sales WHERE ID in (12, 15, 20);"));
+        QCOMPARE(ledger::makeDelQuery(QStringLiteral("7")),
+                 QStringLiteral("DELETE FROM sales WHERE ID in (7);"));
+    }
+
+    void searchListsRecordsWithTotalRow()
+    {
+        Ledger l;
+        l.total->searchButton->click();
+        // Record 5's staff is gone: not listed. Record 4's workplace is gone: listed.
+        QCOMPARE(Ledger::column(l.total, 1), (QStringList{"1", "2", "3", "4", "6", ""}));
+        QCOMPARE(Ledger::column(l.total, 2),
+                 (QStringList{"강남 PC방", "홍대 멀티방", "신촌 PC방", "", "신촌 PC방", "총"}));
+        QCOMPARE(l.total->grid->cell(3, 1), QStringLiteral("2014-01-17"));
+        QCOMPARE(l.total->grid->cell(4, 1), QStringLiteral("09:00:00"));
+        QCOMPARE(l.total->grid->cell(6, 6), QStringLiteral("매출합계"));
+        // A null amount shows empty and counts 0.
+        QCOMPARE(l.total->grid->cell(7, 3), QString());
+        QCOMPARE(l.total->grid->cell(7, 6), QStringLiteral("350108"));
+        QCOMPARE(l.total->grid->cell(8, 6), QStringLiteral("200078"));
+        QCOMPARE(l.total->grid->cell(9, 6), QStringLiteral("150040"));
+        QCOMPARE(l.total->grid->cell(13, 6), QStringLiteral("342118"));
+        QVERIFY(l.exportAction.isEnabled());
+        for (int row = 0; row < l.total->grid->rowCount(); ++row) {
+            bool checked = true;
+            QVERIFY(l.total->grid->getCheckBoxState(0, row, &checked));
+            QVERIFY(!checked);
+        }
+        // Columns are sized to their widest text plus 10.
+        const QFontMetrics fm(l.total->grid->font());
+        QVERIFY(l.total->grid->columnWidth(2) >= fm.horizontalAdvance(QStringLiteral("홍대 멀티방")) + 10);
+    }
+
+    void filtersAndTotalCaption_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("saleSum");
+        QTest::newRow("pc page") << "pc" << "" << QDate() << "" << QStringList{"1", "3", "6"} << "PC방" << "350007";
+        QTest::newRow("multiroom page") << "multi" << "" << QDate() << "" << QStringList{"2"} << "멀티방" << "100";
+        QTest::newRow("type chosen") << "total" << "PC방" << QDate() << "" << QStringList{"1", "3", "6"} << "PC방" << "350007";
+        QTest::newRow("typed workplace id") << "total" << " PC02 " << QDate() << "" << QStringList{"3", "6"} << "PC02" << "7";
+        QTest::newRow("one date") << "total" << "" << QDate(2014, 1, 18) << "" << QStringList{"3", "4"} << "총" << "1";
+        QTest::newRow("name prefix") << "total" << "" << QDate() << " 이 " << QStringList{"2"} << "총" << "100";
+        QTest::newRow("backslash in name") << "total" << "" << QDate() << "a\\" << QStringList{"6"} << "총" << "7";
+    }
+
+    void filtersAndTotalCaption()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, combo);
+        QFETCH(QDate, date);
+        QFETCH(QString, name);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, caption);
+        QFETCH(QString, saleSum);
+        Ledger l;
+        SalesListPage* p = page == "pc" ? l.pc : page == "multi" ? l.multi : l.total;
+        if (page == "total")
+            p->comboWork->setEditText(combo);
+        if (date.isValid())
+            p->saleDate->setDate(date);
+        p->member->setText(name);
+        p->searchButton->click();
+        QCOMPARE(Ledger::column(p, 1), ids + QStringList{""});
+        const int totalRow = p->grid->rowCount() - 1;
+        QCOMPARE(p->grid->cell(2, totalRow), caption);
+        QCOMPARE(p->grid->cell(7, totalRow), saleSum);
+    }
+
+    void searchOnOnePageEmptiesTheOthers()
+    {
+        Ledger l;
+        l.total->searchButton->click();
+        l.multi->searchButton->click();
+        QCOMPARE(l.total->grid->rowCount(), 2);
+        QCOMPARE(l.total->grid->cell(1, 1), QString());
+        QCOMPARE(l.pc->grid->rowCount(), 2);
+        QCOMPARE(l.multi->grid->rowCount(), 3);
+    }
+
+    void noRecordsGiveOneEmptyRow_data()
+    {
+        QTest::addColumn<bool>("exportBefore");
+        QTest::newRow("export disabled") << false;
+        QTest::newRow("export enabled") << true;
+    }
+
+    void noRecordsGiveOneEmptyRow()
+    {
+        QFETCH(bool, exportBefore);
+        Ledger l;
+        l.exportAction.setEnabled(exportBefore);
+        l.total->member->setText(QStringLiteral("nobody"));
+        l.total->searchButton->click();
+        QCOMPARE(l.total->grid->rowCount(), 2);
+        QCOMPARE(Ledger::column(l.total, 2), QStringList{""});
+        bool checked = true;
+        QVERIFY(l.total->grid->getCheckBoxState(0, 1, &checked));
+        QVERIFY(!checked);
+        QCOMPARE(l.exportAction.isEnabled(), exportBefore);
+        // Nothing ticked that carries an id: nothing to delete.
+        l.total->grid->setCheckBoxState(0, 1, true);
+        l.total->deleteButton->click();
+        QCOMPARE(l.status.text(), QStringLiteral("선택한 데이터가 없습니다."));
+    }
+
+    void connectionDownKeepsTheRows()
+    {
+        Ledger l;
+        l.total->searchButton->click();
+        const QStringList before = Ledger::column(l.total, 1);
+        l.connection.close();
+        l.total->searchButton->click();
+        QCOMPARE(l.status.text(), QStringLiteral("Error of DB Connection."));
+        QCOMPARE(Ledger::column(l.total, 1), before);
+        // Delete asks nothing and changes nothing.
+        l.status.clear();
+        l.total->grid->addCheckBoxToAllRows(0, true);
+        l.total->deleteButton->click();
+        QCOMPARE(l.status.text(), QString());
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringLiteral("6"));
+    }
+
+    void deleteTickedRecordsAndTheirLines()
+    {
+        Ledger l;
+        l.pc->searchButton->click();
+        // The header box ticks every row, the total row included.
+        QHeaderView* header = l.pc->grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, 5));
+        bool checked = false;
+        QVERIFY(l.pc->grid->getCheckBoxState(0, l.pc->grid->rowCount() - 1, &checked) && checked);
+        QCOMPARE(SalesLedger::tickedIds(l.pc), QStringLiteral("1, 3, 6"));
+        {
+            ModalAnswer cancel(QMessageBox::Cancel);
+            l.pc->deleteButton->click();
+            QVERIFY(cancel.shown());
+            QCOMPARE(cancel.title(), QStringLiteral("확인"));
+            QCOMPARE(cancel.text(), QStringLiteral("선택한 데이터를 삭제 하시겠습니까?"));
+            QCOMPARE(cancel.defaultButton(), QMessageBox::Ok);
+        }
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringLiteral("6"));
+        QVERIFY(l.pc->grid->getCheckBoxState(0, 1, &checked) && checked);
+        {
+            ModalAnswer ok(QMessageBox::Ok);
+            l.pc->deleteButton->click();
+            QVERIFY(ok.shown());
+        }
+        QCOMPARE(testdb::value(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM sales")),
+                 QStringLiteral("2,4,5"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT GROUP_CONCAT(SALES_ID) FROM spend")),
+                 QStringLiteral("2"));
+        // Searched again: what is left, unticked.
+        QCOMPARE(Ledger::column(l.pc, 1), QStringList{""});
+    }
+
+    void movedColumnsStayBoundToTheirData()
+    {
+        Ledger l;
+        l.total->searchButton->click();
+        QHeaderView* header = l.total->grid->horizontalHeader();
+        header->moveSection(1, 7);
+        header->moveSection(2, 0);
+        QCOMPARE(l.total->grid->cell(1, 1), QStringLiteral("1"));
+        QCOMPARE(l.total->grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("No."));
+        l.total->grid->setCheckBoxState(0, 2, true);
+        QCOMPARE(SalesLedger::tickedIds(l.total), QStringLiteral("2"));
+        l.total->searchButton->click();
+        QCOMPARE(l.total->grid->cell(6, l.total->grid->rowCount() - 1), QStringLiteral("매출합계"));
+    }
+
+    void openingRecordsSearchesAgainOnSave()
+    {
+        Ledger l;
+        l.total->searchButton->click();
+        StringGrid* grid = l.total->grid;
+        // A double-click on a record row hands its id over; on the header it does nothing.
+        const QRect cell = grid->visualRect(grid->model()->index(1, 3));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+        QCOMPARE(l.dialogIds, QStringList{"2"});
+        // Saved (result 1): the list is searched again with the filters as they stand.
+        testdb::exec(QStringLiteral("DELETE FROM sales WHERE ID = 3"));
+        l.dialogResult = 1;
+        l.ledger.openRecord(l.total, grid->rowCount() - 1);
+        QCOMPARE(l.dialogIds.last(), QString());
+        QCOMPARE(Ledger::column(l.total, 1), (QStringList{"1", "2", "4", "6", ""}));
+        l.total->insertButton->click();
+        QCOMPARE(l.dialogIds.size(), 3);
+        QCOMPARE(l.dialogIds.last(), QString());
+    }
+
+    void markFollowsTheBox()
+    {
+        Ledger l;
+        l.total->searchButton->click();
+        const QModelIndex box = l.total->grid->model()->index(1, 0);
+        l.total->grid->model()->setData(box, Qt::Checked, Qt::CheckStateRole);
+        QVERIFY(l.total->grid->rowSelect(2));
+        l.total->grid->model()->setData(box, Qt::Unchecked, Qt::CheckStateRole);
+        QVERIFY(!l.total->grid->rowSelect(2));
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("searches");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("enter in staff edit") << "total" << "RzEdit_Member" << int(Qt::Key_Return) << true << false;
+        QTest::newRow("enter in combo") << "total" << "RzComboBox_Work" << int(Qt::Key_Return) << true << false;
+        QTest::newRow("enter in date") << "total" << "RzDTE_SaleDate" << int(Qt::Key_Enter) << true << false;
+        QTest::newRow("enter in multiroom staff edit") << "multi" << "RzEdit_Member_Multiroom" << int(Qt::Key_Return) << true << false;
+        QTest::newRow("enter in grid") << "pc" << "SG_PCroom_Sales" << int(Qt::Key_Return) << false << false;
+        QTest::newRow("escape in grid") << "total" << "SG_Total_Sales" << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("escape in staff edit") << "pc" << "RzEdit_Member_PCroom" << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("escape in pc date") << "pc" << "RzDTE_SaleDate_PCroom" << int(Qt::Key_Escape) << false << false;
+    }
+
+    void keys()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, widget);
+        QFETCH(int, key);
+        QFETCH(bool, searches);
+        QFETCH(bool, closes);
+        Ledger l;
+        SalesListPage* p = page == "pc" ? l.pc : page == "multi" ? l.multi : l.total;
+        QSignalSpy search(p, &SalesListPage::searchRequested);
+        QSignalSpy close(p, &SalesListPage::closeRequested);
+        QWidget* w = l.window.findChild<QWidget*>(widget);
+        QVERIFY(w);
+        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            target = combo->lineEdit();
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(search.size(), searches ? 1 : 0);
+        QCOMPARE(close.size(), closes ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TestLedger)
+#include "tst_ledger.moc"
