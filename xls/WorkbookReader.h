@@ -1,0 +1,56 @@
+#pragma once
+
+// Reading an existing .xls workbook and writing it back with sheets added.
+
+#include "xls/Biff.h"
+#include "xls/CompoundFile.h"
+#include "xls/Workbook.h"
+#include "xls/WorkbookWriter.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace xls::detail {
+
+class OutputFile;
+
+struct ExistingSheet
+{
+    std::u16string name;
+    std::uint32_t position; // stream position of the sheet's BOF record
+};
+
+// An existing workbook, checked far enough that adding sheets cannot produce
+// a damaged file: the container, the globals substream and where every sheet
+// substream starts and ends.
+struct ExistingWorkbook
+{
+    CompoundFile container;
+    std::size_t workbookEntry = 0;
+    std::span<const std::uint8_t> stream;
+    std::vector<biff::Record> globals; // BOF through EOF
+    std::vector<ExistingSheet> sheets;
+    std::size_t globalsEnd = 0;
+    std::size_t sheetsEnd = 0; // end of the last complete substream
+};
+
+// Throws Error for anything that is not an unencrypted BIFF8 workbook in good
+// order.
+ExistingWorkbook readWorkbook(std::span<const std::uint8_t> file);
+
+// Everything needed to write the extended workbook, built in memory before
+// the output file is created so that a refusal leaves no trace.
+struct ExtendedWorkbook
+{
+    Buffer globals;
+    std::vector<std::uint8_t> existingSheets;
+    std::vector<SheetStream> newSheets;
+    std::vector<Entry> entries;
+};
+
+ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>& sheets,
+                                const std::vector<std::u16string>& names);
+
+} // namespace xls::detail

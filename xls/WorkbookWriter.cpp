@@ -1,0 +1,451 @@
+#include "xls/WorkbookWriter.h"
+
+#include "xls/Unicode.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace xls::detail {
+
+using namespace biff;
+
+namespace {
+
+constexpr std::size_t kRowsPerBlock = 32;
+constexpr std::uint16_t kRowHeight = 330; // twips; fits the 11-point Korean font
+constexpr std::size_t kRowRecordSize = 4 + 16;
+
+void simpleRecord(Buffer& out, std::uint16_t type, std::uint16_t value)
+{
+    out.u16(type);
+    out.u16(2);
+    out.u16(value);
+}
+
+void emptyRecord(Buffer& out, std::uint16_t type)
+{
+    out.u16(type);
+    out.u16(0);
+}
+
+void writeBof(Buffer& out, std::uint16_t substream)
+{
+    const std::size_t r = beginRecord(out, kBof);
+    out.u16(kBiff8);
+    out.u16(substream);
+    out.u16(0x0DBB); // build and year of the Excel version the layout follows
+    out.u16(0x07CC);
+    out.u32(0x00000009); // written on Windows
+    out.u32(0x00000006); // readable by BIFF8 readers and later
+    endRecord(out, r);
+}
+
+// RK is the compact 30-bit number form. It is used only when the value reads
+// back bit for bit; everything else goes into a NUMBER record.
+bool toRk(double value, std::uint32_t& rk)
+{
+    const bool negativeZero = value == 0.0 && std::signbit(value);
+    if (value >= -536870912.0 && value <= 536870911.0 && !negativeZero) {
+        const auto whole = static_cast<std::int32_t>(value);
+        if (static_cast<double>(whole) == value) {
+            rk = (static_cast<std::uint32_t>(whole) << 2) | 0x2;
+            return true;
+        }
+        const double hundredfold = value * 100.0;
+        if (hundredfold >= -536870912.0 && hundredfold <= 536870911.0) {
+            const auto cents = static_cast<std::int32_t>(hundredfold);
+            if (static_cast<double>(cents) == hundredfold &&
+                static_cast<double>(cents) / 100.0 == value) {
+                rk = (static_cast<std::uint32_t>(cents) << 2) | 0x3;
+                return true;
+            }
+        }
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    if ((bits & 0x3FFFFFFFFull) == 0) {
+        rk = static_cast<std::uint32_t>(bits >> 32);
+        return true;
+    }
+    return false;
+}
+
+void cellHeader(std::uint8_t* p, std::uint16_t type, std::uint16_t length, std::uint16_t row,
+                std::uint16_t col, std::uint16_t xf)
+{
+    Buffer::put16(p, type);
+    Buffer::put16(p + 2, length);
+    Buffer::put16(p + 4, row);
+    Buffer::put16(p + 6, col);
+    Buffer::put16(p + 8, xf);
+}
+
+struct RowSpan
+{
+    std::uint16_t row;
+    std::uint16_t first;
+    std::uint16_t last; // one past the last cell with content
+};
+
+bool hasContent(const Cell& cell)
+{
+    return cell.type() == Cell::Type::Number ||
+           (cell.type() == Cell::Type::Text && !cell.text().empty());
+}
+
+void writeCells(Buffer& out, const std::vector<Cell>& cells, const RowSpan& span,
+                StringTable& strings, std::uint16_t xf)
+{
+    const std::uint16_t row = span.row;
+    std::size_t c = span.first;
+    while (c < span.last) {
+        const Cell& cell = cells[c];
+        const auto col = static_cast<std::uint16_t>(c);
+        if (cell.type() == Cell::Type::Text && !cell.text().empty()) {
+            std::uint32_t id;
+            if (cell.text().size() > kMaxTextLength) {
+                std::u16string cut = cell.text();
+                truncateUtf16(cut, kMaxTextLength);
+                id = strings.use(cut);
+            } else {
+                id = strings.use(cell.text());
+            }
+            std::uint8_t* p = out.grow(14);
+            cellHeader(p, kLabelSst, 10, row, col, xf);
+            Buffer::put32(p + 10, id);
+            ++c;
+        } else if (cell.type() == Cell::Type::Number) {
+            const double value = cell.number();
+            std::uint32_t rk;
+            if (!std::isfinite(value)) {
+                // Excel has no NaN or infinity; #NUM! says what happened
+                // instead of showing a made-up number.
+                std::uint8_t* p = out.grow(12);
+                cellHeader(p, kBoolErr, 8, row, col, xf);
+                p[10] = 0x24;
+                p[11] = 1;
+                ++c;
+            } else if (toRk(value, rk)) {
+                std::size_t end = c + 1;
+                std::uint32_t next;
+                while (end < span.last && cells[end].type() == Cell::Type::Number &&
+                       std::isfinite(cells[end].number()) && toRk(cells[end].number(), next))
+                    ++end;
+                const std::size_t count = end - c;
+                if (count == 1) {
+                    std::uint8_t* p = out.grow(14);
+                    cellHeader(p, kRk, 10, row, col, xf);
+                    Buffer::put32(p + 10, rk);
+                } else {
+                    const std::size_t length = 6 + 6 * count;
+                    std::uint8_t* p = out.grow(4 + length);
+                    Buffer::put16(p, kMulRk);
+                    Buffer::put16(p + 2, static_cast<std::uint16_t>(length));
+                    Buffer::put16(p + 4, row);
+                    Buffer::put16(p + 6, col);
+                    std::uint8_t* q = p + 8;
+                    for (std::size_t k = c; k < end; ++k, q += 6) {
+                        toRk(cells[k].number(), rk);
+                        Buffer::put16(q, xf);
+                        Buffer::put32(q + 2, rk);
+                    }
+                    Buffer::put16(q, static_cast<std::uint16_t>(end - 1));
+                }
+                c = end;
+            } else {
+                std::uint8_t* p = out.grow(18);
+                cellHeader(p, kNumber, 14, row, col, xf);
+                std::uint64_t bits;
+                std::memcpy(&bits, &value, 8);
+                Buffer::put64(p + 10, bits);
+                ++c;
+            }
+        } else {
+            ++c;
+        }
+    }
+}
+
+} // namespace
+
+void SheetStream::rebase(std::size_t streamPosition)
+{
+    // ibXF and each DBCELL position follow rwMic and rwMac.
+    const std::size_t length = bytes.get16(indexData - 2);
+    for (std::size_t at = indexData + 12; at + 4 <= indexData + length; at += 4)
+        bytes.set32(at, static_cast<std::uint32_t>(bytes.get32(at) + streamPosition));
+}
+
+SheetStream writeWorksheet(const Sheet& sheet, StringTable& strings, std::uint16_t xf,
+                           bool selected)
+{
+    std::vector<RowSpan> spans;
+    spans.reserve(sheet.rows.size());
+    std::uint16_t firstCol = 0xFFFF;
+    std::uint16_t lastCol = 0;
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+        const auto& cells = sheet.rows[r];
+        std::size_t first = 0;
+        while (first < cells.size() && !hasContent(cells[first]))
+            ++first;
+        if (first == cells.size())
+            continue;
+        std::size_t last = cells.size();
+        while (!hasContent(cells[last - 1]))
+            --last;
+        spans.push_back({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(first),
+                         static_cast<std::uint16_t>(last)});
+        firstCol = std::min(firstCol, static_cast<std::uint16_t>(first));
+        lastCol = std::max(lastCol, static_cast<std::uint16_t>(last));
+    }
+    if (spans.empty())
+        firstCol = 0;
+
+    // Row blocks: rows grouped by 32 consecutive row numbers.
+    std::vector<std::size_t> blockStarts; // index into spans
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        if (i == 0 || spans[i].row / kRowsPerBlock != spans[i - 1].row / kRowsPerBlock)
+            blockStarts.push_back(i);
+
+    SheetStream result;
+    Buffer& out = result.bytes;
+    out.reserve(1024 + spans.size() * (kRowRecordSize + 16 * 14));
+    writeBof(out, kWorksheetSubstream);
+
+    const std::uint32_t rowMic = spans.empty() ? 0 : spans.front().row;
+    const std::uint32_t rowMac = spans.empty() ? 0 : spans.back().row + 1u;
+    const std::size_t index = beginRecord(out, kIndex);
+    result.indexData = index + 4;
+    out.u32(0);
+    out.u32(rowMic);
+    out.u32(rowMac);
+    out.u32(0);
+    out.zeros(4 * blockStarts.size());
+    endRecord(out, index);
+
+    simpleRecord(out, kCalcMode, 1);
+    simpleRecord(out, kCalcCount, 100);
+    simpleRecord(out, kRefMode, 1);
+    simpleRecord(out, kIteration, 0);
+    out.u16(kDelta);
+    out.u16(8);
+    out.f64(0.001);
+    simpleRecord(out, kSaveRecalc, 1);
+    simpleRecord(out, kPrintHeaders, 0);
+    simpleRecord(out, kPrintGridlines, 0);
+    simpleRecord(out, kGridSet, 1);
+    out.u16(kGuts);
+    out.u16(8);
+    out.zeros(8);
+    out.u16(kDefaultRowHeight);
+    out.u16(4);
+    out.u16(0);
+    out.u16(kRowHeight);
+    simpleRecord(out, kWsBool, 0x04C1);
+    simpleRecord(out, kHCenter, 0);
+    simpleRecord(out, kVCenter, 0);
+
+    out.set32(result.indexData + 12, static_cast<std::uint32_t>(out.size()));
+    simpleRecord(out, kDefColWidth, 8);
+
+    out.u16(kDimensions);
+    out.u16(14);
+    out.u32(rowMic);
+    out.u32(rowMac);
+    out.u16(firstCol);
+    out.u16(lastCol);
+    out.u16(0);
+
+    std::vector<std::size_t> firstCell(kRowsPerBlock);
+    for (std::size_t b = 0; b < blockStarts.size(); ++b) {
+        const std::size_t begin = blockStarts[b];
+        const std::size_t end = b + 1 < blockStarts.size() ? blockStarts[b + 1] : spans.size();
+        const std::size_t blockStart = out.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            std::uint8_t* p = out.grow(kRowRecordSize);
+            Buffer::put16(p, kRow);
+            Buffer::put16(p + 2, 16);
+            Buffer::put16(p + 4, spans[i].row);
+            Buffer::put16(p + 6, spans[i].first);
+            Buffer::put16(p + 8, spans[i].last);
+            Buffer::put16(p + 10, kRowHeight);
+            Buffer::put32(p + 12, 0);
+            Buffer::put16(p + 16, 0x0100);
+            Buffer::put16(p + 18, xf);
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            firstCell[i - begin] = out.size();
+            writeCells(out, sheet.rows[spans[i].row], spans[i], strings, xf);
+        }
+        const std::size_t dbcell = out.size();
+        out.set32(result.indexData + 16 + 4 * b, static_cast<std::uint32_t>(dbcell));
+        const std::size_t r = beginRecord(out, kDbCell);
+        out.u32(static_cast<std::uint32_t>(dbcell - blockStart));
+        std::size_t previous = blockStart + kRowRecordSize;
+        for (std::size_t i = begin; i < end; ++i) {
+            out.u16(static_cast<std::uint16_t>(firstCell[i - begin] - previous));
+            previous = firstCell[i - begin];
+        }
+        endRecord(out, r);
+    }
+
+    const std::size_t w = beginRecord(out, kWindow2);
+    out.u16(
+        static_cast<std::uint16_t>(0x00B6 | (selected ? kWindow2Selected | kWindow2Active : 0)));
+    out.u16(0);  // top row shown
+    out.u16(0);  // left column shown
+    out.u16(64); // grid line colour: automatic
+    out.u16(0);
+    out.u16(0);
+    out.u16(0);
+    out.u32(0);
+    endRecord(out, w);
+    emptyRecord(out, kEof);
+    return result;
+}
+
+std::size_t writeBoundSheet(Buffer& out, std::u16string_view name)
+{
+    const std::size_t r = beginRecord(out, kBoundSheet);
+    const std::size_t position = out.size();
+    out.u32(0);
+    out.u8(0); // visible
+    out.u8(0); // worksheet
+    writeShortString(out, name);
+    endRecord(out, r);
+    return position;
+}
+
+void writeCellXf(Buffer& out, std::uint16_t parentStyle)
+{
+    const std::size_t r = beginRecord(out, kXf);
+    out.u16(0);                                                       // font
+    out.u16(0);                                                       // General
+    out.u16(static_cast<std::uint16_t>(0x0001 | (parentStyle << 4))); // locked cell
+    out.u8(0x20);                                                     // bottom-aligned
+    out.u8(0);
+    out.u8(0);
+    out.u8(0);
+    out.u32(0);
+    out.u32(0);
+    out.u16(0x20C0); // automatic pattern colours
+    endRecord(out, r);
+}
+
+Buffer writeNewGlobals(const std::vector<std::u16string>& sheetNames, const StringTable& strings,
+                       const std::vector<std::size_t>& sheetSizes)
+{
+    Buffer out;
+    writeBof(out, kGlobalsSubstream);
+    simpleRecord(out, kInterfaceHdr, 1200);
+    simpleRecord(out, kMms, 0);
+    emptyRecord(out, kInterfaceEnd);
+
+    {
+        const std::size_t r = beginRecord(out, kWriteAccess);
+        const std::u16string_view user = u"TELU ERP";
+        out.u16(static_cast<std::uint16_t>(user.size()));
+        out.u8(0);
+        for (char16_t c : user)
+            out.u8(static_cast<std::uint8_t>(c));
+        const std::size_t used = out.size() - r - 4;
+        std::memset(out.grow(112 - used), ' ', 112 - used);
+        endRecord(out, r);
+    }
+    simpleRecord(out, kCodePage, 1200);
+    simpleRecord(out, kDsf, 0);
+    {
+        const std::size_t r = beginRecord(out, kTabId);
+        for (std::size_t i = 0; i < sheetNames.size(); ++i)
+            out.u16(static_cast<std::uint16_t>(i + 1));
+        endRecord(out, r);
+    }
+    simpleRecord(out, kFnGroupCount, 14);
+    simpleRecord(out, kWindowProtect, 0);
+    simpleRecord(out, kProtect, 0);
+    simpleRecord(out, kPassword, 0);
+    simpleRecord(out, kProt4Rev, 0);
+    simpleRecord(out, kProt4RevPass, 0);
+    {
+        const std::size_t r = beginRecord(out, kWindow1);
+        out.u16(360);
+        out.u16(270);
+        out.u16(14940);
+        out.u16(9150);
+        out.u16(0x0038); // scroll bars and sheet tabs shown
+        out.u16(0);      // first sheet active
+        out.u16(0);      // first tab shown
+        out.u16(1);      // one sheet selected
+        out.u16(600);
+        endRecord(out, r);
+    }
+    simpleRecord(out, kBackup, 0);
+    simpleRecord(out, kHideObj, 0);
+    simpleRecord(out, kDate1904, 0);
+    simpleRecord(out, kPrecision, 1);
+    simpleRecord(out, kRefreshAll, 0);
+    simpleRecord(out, kBookBool, 0);
+
+    // Font index 4 does not exist in BIFF, so five records make fonts 0-3 and 5.
+    for (int f = 0; f < 5; ++f) {
+        const std::size_t r = beginRecord(out, kFont);
+        out.u16(220); // 11 points
+        out.u16(0);
+        out.u16(0x7FFF); // automatic colour
+        out.u16(400);    // normal weight
+        out.u16(0);
+        out.u8(0);
+        out.u8(0);
+        out.u8(0x81); // Hangul character set
+        out.u8(0);
+        writeShortString(out, u"맑은 고딕");
+        endRecord(out, r);
+    }
+
+    // Excel expects the 15 built-in style formats before the first cell format.
+    for (int x = 0; x < 15; ++x) {
+        const std::size_t r = beginRecord(out, kXf);
+        out.u16(0);
+        out.u16(0);
+        out.u16(0xFFF5); // locked style format without a parent
+        out.u8(0x20);
+        out.u8(0);
+        out.u8(0);
+        out.u8(x == 0 ? 0x00 : 0xF4);
+        out.u32(0);
+        out.u32(0);
+        out.u16(0x20C0);
+        endRecord(out, r);
+    }
+    writeCellXf(out, 0);
+    {
+        const std::size_t r = beginRecord(out, kStyle);
+        out.u16(0x8000); // built-in style bound to format 0
+        out.u8(0);       // "Normal"
+        out.u8(0xFF);
+        endRecord(out, r);
+    }
+    simpleRecord(out, kUsesElfs, 0);
+
+    std::vector<std::size_t> positions;
+    for (const auto& name : sheetNames)
+        positions.push_back(writeBoundSheet(out, name));
+
+    {
+        const std::size_t r = beginRecord(out, kCountry);
+        out.u16(82);
+        out.u16(82);
+        endRecord(out, r);
+    }
+    strings.write(out, 0);
+    emptyRecord(out, kEof);
+
+    std::size_t at = out.size();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        out.set32(positions[i], static_cast<std::uint32_t>(at));
+        at += sheetSizes[i];
+    }
+    return out;
+}
+
+} // namespace xls::detail
