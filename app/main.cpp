@@ -1,7 +1,24 @@
 #include "app/Application.h"
+#include "app/Skin.h"
+#include "app/TForm_Main.h"
+#include "signin/TForm_Login.h"
+
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    return 0;
+    applySkin();
+
+    Form_Main = new TForm_Main;
+    Form_Login = new TForm_Login(Form_Main);
+    // The main window may close before it was ever on screen (a cancelled
+    // sign-in), when Qt would not see a last window close.
+    QObject::connect(Form_Main, &TForm_Main::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    QTimer::singleShot(0, Form_Main, [] { Form_Main->show(); });
+    const int result = app.exec();
+    delete Form_Main;
+    return result;
 }

@@ -1,0 +1,548 @@
+#include "app/TForm_Main.h"
+
+#include "signin/TForm_Login.h"
+#include "widgets/ClockStatus.h"
+#include "widgets/GroupBar.h"
+#include "widgets/GroupBarGroup.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGraphicsBlurEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TForm_Main* Form_Main = nullptr;
+
+namespace {
+
+constexpr int transitionMs = 1000;
+constexpr qreal blurRadius = 50;
+
+const char* const mainStyleSheet = R"(
+QToolBar#RzToolbar1 {
+    border: none;
+    border-top: 2px groove #b9bec6;
+    padding: 0px;
+    spacing: 0px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d5dae2);
+}
+QStatusBar#RzStatusBar2 {
+    border: none;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f7f8fa, stop:1 #d5dae2);
+}
+QStatusBar#RzStatusBar2::item { border: none; }
+QFrame#RzPanel0, QFrame#RzPanel1 { border: 1px solid #a9afb8; background: #f3f4f6; }
+QWidget#groupItems { background: #ffffff; }
+QToolButton#groupHeader {
+    font-weight: bold;
+    border: 1px solid #9aa3ae;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfe, stop:1 #cfd6df);
+    padding-left: 4px;
+}
+)";
+
+} // namespace
+
+TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form_Main"));
+    setWindowTitle(QStringLiteral("TELU ERP System"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/icons/telu.svg")));
+    setFixedSize(973, 595);
+    move(300, 138);
+    setStyleSheet(QString::fromLatin1(mainStyleSheet));
+
+    // One body holds toolbar, client area and status bar, so that the show and
+    // hide transition blurs the whole window at once.
+    m_body = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(m_body);
+
+    buildToolbar();
+    layout->addWidget(RzToolbar1);
+    auto* client = new QWidget(m_body);
+    buildClientArea(client);
+    layout->addWidget(client, 1);
+    buildStatusBar();
+    layout->addWidget(RzStatusBar2);
+}
+
+TForm_Main::~TForm_Main() = default;
+
+QToolButton* TForm_Main::addToolButton(const QString& name, const QString& caption,
+                                       const QString& icon, const QString& hint)
+{
+    auto* button = new QToolButton(RzToolbar1);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(QIcon(QStringLiteral(":/app/icons/") + icon));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(60, 40);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    if (!hint.isEmpty())
+        button->setProperty("hintValue", hint);
+    RzToolbar1->addWidget(button);
+    return button;
+}
+
+void TForm_Main::buildToolbar()
+{
+    RzToolbar1 = new QToolBar(m_body);
+    RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
+    RzToolbar1->setFixedHeight(44);
+    RzToolbar1->setMovable(false);
+    RzToolbar1->setFloatable(false);
+    RzToolbar1->setContentsMargins(2, 0, 0, 0);
+
+    RzToolButton_Home = addToolButton(QStringLiteral("RzToolButton_Home"), QStringLiteral("홈"),
+                                      QStringLiteral("home.svg"), QStringLiteral("0"));
+    RzSpacer1 = new QWidget(RzToolbar1);
+    RzSpacer1->setObjectName(QStringLiteral("RzSpacer1"));
+    RzSpacer1->setFixedSize(8, 25);
+    RzToolbar1->addWidget(RzSpacer1);
+    RzToolButton_HR = addToolButton(QStringLiteral("RzToolButton_HR"), QStringLiteral("인사관리"),
+                                    QStringLiteral("hr.svg"), QStringLiteral("100"));
+    RzToolButton_BI = addToolButton(QStringLiteral("RzToolButton_BI"), QStringLiteral("사업관리"),
+                                    QStringLiteral("bi.svg"), QStringLiteral("200"));
+    RzToolButton1 = addToolButton(QStringLiteral("RzToolButton1"), QStringLiteral("고객관리"),
+                                  QStringLiteral("crm.svg"), QString());
+
+    connect(RzToolButton_Home, &QToolButton::clicked, this, &TForm_Main::RzToolButton_HomeClick);
+    connect(RzToolButton_HR, &QToolButton::clicked, this, &TForm_Main::RzToolButton_HRClick);
+    connect(RzToolButton_BI, &QToolButton::clicked, this, &TForm_Main::RzToolButton_BIClick);
+    connect(RzToolButton1, &QToolButton::clicked, this, &TForm_Main::RzToolButton1Click);
+}
+
+void TForm_Main::buildStatusBar()
+{
+    RzStatusBar2 = new QStatusBar(m_body);
+    RzStatusBar2->setObjectName(QStringLiteral("RzStatusBar2"));
+    RzStatusBar2->setFixedHeight(19);
+    RzStatusBar2->setSizeGripEnabled(false);
+    RzStatusBar2->setContentsMargins(0, 0, 0, 0);
+
+    RzStatusPane1 = new QLabel(RzStatusBar2);
+    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
+    RzStatusPane1->setMinimumWidth(681);
+    RzStatusBar2->addWidget(RzStatusPane1, 1);
+
+    RzClockStatus1 = new ClockStatus(RzStatusBar2);
+    RzClockStatus1->setObjectName(QStringLiteral("RzClockStatus1"));
+    RzClockStatus1->setFixedWidth(150);
+    RzStatusBar2->addPermanentWidget(RzClockStatus1);
+}
+
+QWidget* TForm_Main::addPage(QTabWidget* control, const QString& name)
+{
+    auto* page = new QWidget(control);
+    page->setObjectName(name);
+    control->addTab(page, name);
+    return page;
+}
+
+QWidget* TForm_Main::buildSection(QWidget* page, const QString& suffix, GroupBar** bar,
+                                  QTabWidget** pages)
+{
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new QFrame(page);
+    panel->setObjectName(QStringLiteral("RzPanel_") + suffix);
+    pageLayout->addWidget(panel);
+
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    *bar = new GroupBar(panel);
+    (*bar)->setObjectName(QStringLiteral("RzGroupBar_") + suffix);
+    (*bar)->setFixedWidth(160);
+    layout->addWidget(*bar);
+    *pages = new QTabWidget(panel);
+    (*pages)->setObjectName(QStringLiteral("RzPageControl_") + suffix);
+    (*pages)->setDocumentMode(true);
+    layout->addWidget(*pages, 1);
+    return panel;
+}
+
+QAction* TForm_Main::addAction(QActionGroup* list, const QString& name, const QString& caption,
+                               Handler handler)
+{
+    auto* action = new QAction(caption, list);
+    action->setObjectName(name);
+    if (handler) {
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { (this->*handler)(action); });
+    }
+    return action;
+}
+
+void TForm_Main::buildClientArea(QWidget* client)
+{
+    auto* grid = new QGridLayout(client);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    RzPanel0 = new QFrame(client);
+    RzPanel0->setObjectName(QStringLiteral("RzPanel0"));
+    grid->addWidget(RzPanel0, 0, 0);
+
+    RzPanel1 = new QFrame(client);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    grid->addWidget(RzPanel1, 0, 0);
+    auto* panelLayout = new QVBoxLayout(RzPanel1);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+
+    RzPageControl_Main = new QTabWidget(RzPanel1);
+    RzPageControl_Main->setObjectName(QStringLiteral("RzPageControl_Main"));
+    RzPageControl_Main->setDocumentMode(true);
+    panelLayout->addWidget(RzPageControl_Main);
+    TabSheet_HR = addPage(RzPageControl_Main, QStringLiteral("TabSheet_HR"));
+    TabSheet_BI = addPage(RzPageControl_Main, QStringLiteral("TabSheet_BI"));
+    TabSheet_CRM = addPage(RzPageControl_Main, QStringLiteral("TabSheet_CRM"));
+
+    buildSection(TabSheet_HR, QStringLiteral("HR"), &RzGroupBar_HR, &RzPageControl_HR);
+    buildSection(TabSheet_BI, QStringLiteral("BI"), &RzGroupBar_BI, &RzPageControl_BI);
+    buildSection(TabSheet_CRM, QStringLiteral("CRM"), &RzGroupBar_CRM, &RzPageControl_CRM);
+
+    TabSheet_HR1_1 = addPage(RzPageControl_HR, QStringLiteral("TabSheet_HR1_1"));
+    TabSheet_HR1_2 = addPage(RzPageControl_HR, QStringLiteral("TabSheet_HR1_2"));
+    TabSheet_HR1_3 = addPage(RzPageControl_HR, QStringLiteral("TabSheet_HR1_3"));
+
+    TabSheet_BI1_1 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_1"));
+    TabSheet_BI1_2 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_2"));
+    TabSheet_BI1_3 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_3"));
+    TabSheet_BI1_4 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_4"));
+    TabSheet_BI2_0 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI2_0"));
+    TabSheet_BI2_1 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI2_1"));
+    TabSheet_BI2_2 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI2_2"));
+    TabSheet_BI1_5 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_5"));
+    TabSheet_BI1_0 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_0"));
+    for (QWidget* salesPage : {TabSheet_BI2_0, TabSheet_BI2_1, TabSheet_BI2_2}) {
+        auto* salesLayout = new QVBoxLayout(salesPage);
+        salesLayout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    addPage(RzPageControl_CRM, QStringLiteral("TabSheet_CRM1_1"));
+
+    auto newList = [this](const QString& name) {
+        auto* list = new QActionGroup(this);
+        list->setObjectName(name);
+        list->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+        return list;
+    };
+    QActionGroup* hr1 = newList(QStringLiteral("ActionList_HR1"));
+    QActionGroup* bi1 = newList(QStringLiteral("ActionList_BI1"));
+    QActionGroup* bi2 = newList(QStringLiteral("ActionList_BI2"));
+    QActionGroup* crm1 = newList(QStringLiteral("ActionList_CRM1"));
+
+    GroupBarGroup* group =
+        RzGroupBar_HR->addGroup(QStringLiteral("RzGroup_HR1"), QStringLiteral("인사관리"));
+    group->setOpenHeight(87);
+    group->addActionItem(addAction(hr1, QStringLiteral("Action_HRInfo"),
+                                   QStringLiteral("인사기본정보"),
+                                   &TForm_Main::Action_HRInfoExecute));
+    group->addActionItem(addAction(hr1, QStringLiteral("Action_PersonInfo"),
+                                   QStringLiteral("개인정보관리"),
+                                   &TForm_Main::Action_PersonInfoExecute));
+    group->addActionItem(addAction(hr1, QStringLiteral("Action_Certificate"),
+                                   QStringLiteral("제증명관리"),
+                                   &TForm_Main::Action_CertificateExecute));
+    RzGroupBar_HR->addGroup(QStringLiteral("RzGroup_HR2"), QStringLiteral("근태관리"));
+    RzGroupBar_HR->addGroup(QStringLiteral("RzGroup_HR3"), QStringLiteral("급여관리"));
+
+    RzGroup_BI1 =
+        RzGroupBar_BI->addGroup(QStringLiteral("RzGroup_BI1"), QStringLiteral("진행사업"));
+    RzGroup_BI1->setOpenHeight(147);
+    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Total"),
+                                         QStringLiteral("전체"), &TForm_Main::Action_TotalExecute));
+    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_PCroom"),
+                                         QStringLiteral("PC방"),
+                                         &TForm_Main::Action_PCroomExecute));
+    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Multiroom"),
+                                         QStringLiteral("멀티방"),
+                                         &TForm_Main::Action_MultiroomExecute));
+    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_CoffeeShop"),
+                                         QStringLiteral("커피숍"),
+                                         &TForm_Main::Action_CoffeeShopExecute));
+    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Market"),
+                                         QStringLiteral("마트"),
+                                         &TForm_Main::Action_MarketExecute));
+    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_RentPC"),
+                                         QStringLiteral("PC렌탈"),
+                                         &TForm_Main::Action_RentPCExecute));
+
+    group = RzGroupBar_BI->addGroup(QStringLiteral("RzGroup_BI3"), QStringLiteral("매출관리"));
+    group->setOpenHeight(127);
+    Action_Total_Sales = addAction(bi2, QStringLiteral("Action_Total_Sales"),
+                                   QStringLiteral("전체"), &TForm_Main::Action_Total_SalesExecute);
+    Action_PCroom_Sales =
+        addAction(bi2, QStringLiteral("Action_PCroom_Sales"), QStringLiteral("PC방"),
+                  &TForm_Main::Action_PCroom_SalesExecute);
+    Action_Multiroom_Sales =
+        addAction(bi2, QStringLiteral("Action_Multiroom_Sales"), QStringLiteral("멀티방"),
+                  &TForm_Main::Action_Multiroom_SalesExecute);
+    Action_CoffeeShop_Sales = addAction(bi2, QStringLiteral("Action_CoffeeShop_Sales"),
+                                        QStringLiteral("커피숍"), nullptr);
+    Action_Market_Sales =
+        addAction(bi2, QStringLiteral("Action_Market_Sales"), QStringLiteral("마트"), nullptr);
+    for (QAction* action : {Action_Total_Sales, Action_PCroom_Sales, Action_Multiroom_Sales,
+                            Action_CoffeeShop_Sales, Action_Market_Sales})
+        group->addActionItem(action);
+
+    group = RzGroupBar_CRM->addGroup(QStringLiteral("RzGroup_CRM1"), QStringLiteral("고객정보"));
+    group->setOpenHeight(107);
+    group->addActionItem(
+        addAction(crm1, QStringLiteral("Action1"), QStringLiteral("Action1"), nullptr));
+    for (const char* item : {"Item2", "Item3", "Item4"})
+        group->addItem(QString::fromLatin1(item));
+    RzGroupBar_CRM->addGroup(QStringLiteral("RzGroup_CRM2"), QStringLiteral("고객투자관리"));
+
+    RzPageControl_Main->setCurrentWidget(TabSheet_HR);
+    RzPageControl_HR->setCurrentWidget(TabSheet_HR1_1);
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI2_2);
+    for (QTabWidget* control :
+         {RzPageControl_Main, RzPageControl_HR, RzPageControl_BI, RzPageControl_CRM})
+        control->tabBar()->hide();
+}
+
+void TForm_Main::setVisible(bool visible)
+{
+    if (visible && !m_formShown) {
+        m_formShown = true;
+        FormShow();
+    }
+    // The window never shows work to anybody who has not signed in.
+    if (visible && !m_signedIn)
+        return;
+    const bool appearing = visible && !isVisible();
+    QMainWindow::setVisible(visible);
+    if (appearing)
+        runTransition(blurRadius, 0, false);
+}
+
+void TForm_Main::FormShow()
+{
+    Form_Login = new TForm_Login(this);
+    // The window is not on screen yet: centre the dialog over where it will be.
+    Form_Login->move(geometry().center() - Form_Login->rect().center());
+    if (Form_Login->exec() != 1) {
+        delete Form_Login;
+        Form_Login = nullptr;
+        close();
+        return;
+    }
+    m_signedIn = true;
+    RzStatusPane1->setText(Form_Login->rc_LoginInfo.sLogin_Name + QStringLiteral("님 로그인!"));
+    gLoginLevel = Form_Login->rc_LoginInfo.sLogin_Level;
+    ShowScreen(QStringLiteral("home"));
+    SetAuth();
+    DB_Connection();
+}
+
+void TForm_Main::ShowScreen(const QString& screen)
+{
+    for (QTabWidget* control :
+         {RzPageControl_Main, RzPageControl_HR, RzPageControl_BI, RzPageControl_CRM})
+        control->tabBar()->hide();
+
+    if (screen == QLatin1String("home")) {
+        RzPanel0->setVisible(true);
+        RzPanel1->setVisible(false);
+        return;
+    }
+    QWidget* page = nullptr;
+    if (screen == QLatin1String("manage_hr"))
+        page = TabSheet_HR;
+    else if (screen == QLatin1String("manage_bi"))
+        page = TabSheet_BI;
+    else if (screen == QLatin1String("manage_crm"))
+        page = TabSheet_CRM;
+    if (!page)
+        return;
+    RzPanel0->setVisible(false);
+    RzPanel1->setVisible(true);
+    RzPageControl_Main->setCurrentWidget(page);
+}
+
+void TForm_Main::SetAuth()
+{
+    if (gLoginLevel <= 3) {
+        Action_Total_SalesExecute(Action_Total_Sales);
+        return;
+    }
+
+    RzToolButton_HR->setEnabled(false);
+    RzGroup_BI1->setOpened(false);
+    RzGroup_BI1->setEnabled(false);
+
+    // Each workplace type with its own sales action; coffee shops and marts have
+    // no sales list, so they get their own empty business page instead of
+    // another type's list.
+    struct Rule
+    {
+        const char* code;
+        QAction* action;
+        Handler handler;
+        QWidget* emptyPage;
+    };
+    const Rule rules[] = {
+        {"PC", Action_PCroom_Sales, &TForm_Main::Action_PCroom_SalesExecute, nullptr},
+        {"MU", Action_Multiroom_Sales, &TForm_Main::Action_Multiroom_SalesExecute, nullptr},
+        {"CO", Action_CoffeeShop_Sales, nullptr, TabSheet_BI1_3},
+        {"MA", Action_Market_Sales, nullptr, TabSheet_BI1_4},
+    };
+    const QString work = Form_Login ? Form_Login->rc_LoginInfo.sLogin_Work : QString();
+    const Rule* own = nullptr;
+    for (const Rule& rule : rules) {
+        if (work.contains(QLatin1String(rule.code), Qt::CaseSensitive)) {
+            own = &rule;
+            break;
+        }
+    }
+    if (!own)
+        return;
+
+    const std::pair<QAction*, Handler> sales[] = {
+        {Action_Total_Sales, &TForm_Main::Action_Total_SalesExecute},
+        {Action_PCroom_Sales, &TForm_Main::Action_PCroom_SalesExecute},
+        {Action_Multiroom_Sales, &TForm_Main::Action_Multiroom_SalesExecute},
+        {Action_CoffeeShop_Sales, nullptr},
+        {Action_Market_Sales, nullptr},
+    };
+    for (const auto& [action, handler] : sales) {
+        if (action != own->action)
+            action->setEnabled(false);
+        else if (handler)
+            (this->*handler)(action);
+    }
+    if (own->emptyPage)
+        RzPageControl_BI->setCurrentWidget(own->emptyPage);
+}
+
+void TForm_Main::DB_Connection()
+{
+    // A failed connect stays silent: the operations that need the connection
+    // ask for it and report it themselves.
+    try {
+        UniConnection1.configureFromSettings();
+        UniConnection1.open();
+    } catch (const std::exception&) {
+    }
+}
+
+void TForm_Main::RzToolButton_HomeClick()
+{
+    ShowScreen(QStringLiteral("home"));
+}
+void TForm_Main::RzToolButton_HRClick()
+{
+    ShowScreen(QStringLiteral("manage_hr"));
+}
+void TForm_Main::RzToolButton_BIClick()
+{
+    ShowScreen(QStringLiteral("manage_bi"));
+}
+void TForm_Main::RzToolButton1Click()
+{
+    ShowScreen(QStringLiteral("manage_crm"));
+}
+
+void TForm_Main::Action_HRInfoExecute(QObject*)
+{
+    RzPageControl_HR->setCurrentWidget(TabSheet_HR1_1);
+}
+void TForm_Main::Action_PersonInfoExecute(QObject*)
+{
+    RzPageControl_HR->setCurrentWidget(TabSheet_HR1_2);
+}
+void TForm_Main::Action_CertificateExecute(QObject*)
+{
+    RzPageControl_HR->setCurrentWidget(TabSheet_HR1_3);
+}
+void TForm_Main::Action_TotalExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_0);
+}
+void TForm_Main::Action_PCroomExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_1);
+}
+void TForm_Main::Action_MultiroomExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_2);
+}
+void TForm_Main::Action_CoffeeShopExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_3);
+}
+void TForm_Main::Action_MarketExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_4);
+}
+void TForm_Main::Action_RentPCExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_5);
+}
+void TForm_Main::Action_Total_SalesExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI2_0);
+}
+void TForm_Main::Action_PCroom_SalesExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI2_1);
+}
+void TForm_Main::Action_Multiroom_SalesExecute(QObject*)
+{
+    RzPageControl_BI->setCurrentWidget(TabSheet_BI2_2);
+}
+
+void TForm_Main::runTransition(qreal from, qreal to, bool thenClose)
+{
+    auto* effect = new QGraphicsBlurEffect(m_body);
+    effect->setBlurRadius(from);
+    m_body->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "blurRadius", effect);
+    animation->setDuration(transitionMs);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    // Queued: the effect owns the animation that is still finishing.
+    connect(
+        animation, &QAbstractAnimation::finished, this,
+        [this, effect = QPointer<QGraphicsBlurEffect>(effect), thenClose] {
+            if (effect && m_body->graphicsEffect() == effect)
+                m_body->setGraphicsEffect(nullptr);
+            if (thenClose) {
+                m_hidden = true;
+                close();
+            }
+        },
+        Qt::QueuedConnection);
+    animation->start();
+}
+
+void TForm_Main::closeEvent(QCloseEvent* event)
+{
+    if (isVisible() && !m_hidden) {
+        event->ignore();
+        if (!m_closing) {
+            m_closing = true;
+            runTransition(0, blurRadius, true);
+        }
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    emit closed();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "store/Connection.h"
+#include "store/Query.h"
+
+#include <QMainWindow>
+
+class GroupBar;
+class GroupBarGroup;
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class ClockStatus;
+
+// The main window: toolbar, home screen, the three section screens with their
+// group bars and page controls, and the status bar. Its show handler runs the
+// sign-in before the window appears; closing it ends the program.
+class TForm_Main : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm_Main(QWidget* parent = nullptr);
+    ~TForm_Main() override;
+
+    // The signed-in user's level, copied once after the sign-in.
+    int gLoginLevel = 0;
+
+    // The window's own connection, opened once after the sign-in, and its query.
+    store::Connection UniConnection1;
+    store::Query UniQuery1{&UniConnection1};
+
+    // Where every Part shows its messages to the user.
+    QLabel* RzStatusPane1;
+
+    // Business management pages; the three sales list pages go into
+    // TabSheet_BI2_0 (all), TabSheet_BI2_1 (PC rooms), TabSheet_BI2_2 (multirooms).
+    QTabWidget* RzPageControl_BI;
+    QWidget* TabSheet_BI2_0;
+    QWidget* TabSheet_BI2_1;
+    QWidget* TabSheet_BI2_2;
+
+    void FormShow();
+    void ShowScreen(const QString& screen);
+    void SetAuth();
+    void DB_Connection();
+
+    void RzToolButton_HomeClick();
+    void RzToolButton_HRClick();
+    void RzToolButton_BIClick();
+    void RzToolButton1Click();
+
+    void Action_HRInfoExecute(QObject* Sender);
+    void Action_PersonInfoExecute(QObject* Sender);
+    void Action_CertificateExecute(QObject* Sender);
+    void Action_TotalExecute(QObject* Sender);
+    void Action_PCroomExecute(QObject* Sender);
+    void Action_MultiroomExecute(QObject* Sender);
+    void Action_CoffeeShopExecute(QObject* Sender);
+    void Action_MarketExecute(QObject* Sender);
+    void Action_RentPCExecute(QObject* Sender);
+    void Action_Total_SalesExecute(QObject* Sender);
+    void Action_PCroom_SalesExecute(QObject* Sender);
+    void Action_Multiroom_SalesExecute(QObject* Sender);
+
+    void setVisible(bool visible) override;
+
+signals:
+    // The window has closed for good: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    using Handler = void (TForm_Main::*)(QObject*);
+
+    void buildToolbar();
+    void buildClientArea(QWidget* client);
+    void buildStatusBar();
+    QWidget* buildSection(QWidget* page, const QString& suffix, GroupBar** bar, QTabWidget** pages);
+    QWidget* addPage(QTabWidget* control, const QString& name);
+    QToolButton* addToolButton(const QString& name, const QString& caption, const QString& icon,
+                               const QString& hint);
+    QAction* addAction(QActionGroup* list, const QString& name, const QString& caption,
+                       Handler handler);
+    void runTransition(qreal from, qreal to, bool thenClose);
+
+    QWidget* m_body;
+    bool m_formShown = false;
+    bool m_signedIn = false;
+    bool m_closing = false;
+    bool m_hidden = false;
+
+    QToolBar* RzToolbar1;
+    QToolButton* RzToolButton_Home;
+    QWidget* RzSpacer1;
+    QToolButton* RzToolButton_HR;
+    QToolButton* RzToolButton_BI;
+    QToolButton* RzToolButton1;
+    QFrame* RzPanel0;
+    QFrame* RzPanel1;
+    QStatusBar* RzStatusBar2;
+    ClockStatus* RzClockStatus1;
+
+    QTabWidget* RzPageControl_Main;
+    QWidget* TabSheet_HR;
+    QWidget* TabSheet_BI;
+    QWidget* TabSheet_CRM;
+    GroupBar* RzGroupBar_HR;
+    GroupBar* RzGroupBar_BI;
+    GroupBar* RzGroupBar_CRM;
+    QTabWidget* RzPageControl_HR;
+    QTabWidget* RzPageControl_CRM;
+    GroupBarGroup* RzGroup_BI1;
+
+    QWidget* TabSheet_HR1_1;
+    QWidget* TabSheet_HR1_2;
+    QWidget* TabSheet_HR1_3;
+    QWidget* TabSheet_BI1_0;
+    QWidget* TabSheet_BI1_1;
+    QWidget* TabSheet_BI1_2;
+    QWidget* TabSheet_BI1_3;
+    QWidget* TabSheet_BI1_4;
+    QWidget* TabSheet_BI1_5;
+
+    QAction* Action_Total_Sales;
+    QAction* Action_PCroom_Sales;
+    QAction* Action_Multiroom_Sales;
+    QAction* Action_CoffeeShop_Sales;
+    QAction* Action_Market_Sales;
+};
+
+extern TForm_Main* Form_Main;
