@@ -47,6 +47,13 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const
         if (s.isMarked(row))
             return m_grid->palette().brush(QPalette::HighlightedText);
         return {};
+    case Qt::FontRole:
+        if (m_grid->m_boldCurrentCell && index == m_grid->currentIndex()) {
+            QFont bold = m_grid->font();
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
     default:
         return {};
     }
@@ -189,6 +196,12 @@ void StringGrid::setCellsEditable(bool editable)
     m_editable = editable;
     setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                              : QAbstractItemView::NoEditTriggers);
+}
+
+void StringGrid::setBoldCurrentCell(bool bold)
+{
+    m_boldCurrentCell = bold;
+    viewport()->update();
 }
 
 void StringGrid::endFill()

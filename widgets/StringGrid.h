@@ -72,6 +72,10 @@ public:
     void setCellsEditable(bool editable);
     bool cellsEditable() const { return m_editable; }
 
+    // Draws the current cell in bold, so that it stands out in cell selection.
+    void setBoldCurrentCell(bool bold);
+    bool boldCurrentCell() const { return m_boldCurrentCell; }
+
     // Sizes each column to its widest text (header included) plus padding.
     void autoSizeColumns(int padding);
 
@@ -106,4 +110,5 @@ private:
     QMenu* m_popup = nullptr;
     bool m_fixedFirstColumn = false;
     bool m_editable = false;
+    bool m_boldCurrentCell = false;
 };

@@ -1,0 +1,569 @@
+#include "entry/TForm_Sales.h"
+
+#include "entry/Message.h"
+#include "entry/SalesStatements.h"
+#include "entry/TForm_Spend.h"
+#include "signin/TForm_Login.h"
+#include "store/Convert.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cmath>
+
+TForm_Sales* Form_Sales = nullptr;
+
+namespace {
+
+constexpr int lineRows = 9;
+
+const QString zero = QStringLiteral("0");
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
+                  int width, int height)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The captions end where the fields begin; a wider font grows them leftwards.
+    const int right = left + width;
+    const int w = std::max(width, label->sizeHint().width());
+    const int h = std::max(height, label->sizeHint().height());
+    label->setGeometry(right - w, top + (height - h) / 2, w, h);
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int width, int height,
+                    bool rightAligned)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(left, top, width, height);
+    if (rightAligned)
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return edit;
+}
+
+QString timeText(double dateTime)
+{
+    return QString::number(store::timeOfDayAsHhmm(dateTime));
+}
+
+QDate dateOf(double dateTime)
+{
+    return store::dayZero.addDays(qint64(std::floor(dateTime)));
+}
+
+qint64 amountOf(const QLineEdit* field)
+{
+    return store::strToIntDef(field->text(), 0);
+}
+
+} // namespace
+
+TForm_Sales::TForm_Sales(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form_Sales"));
+    setWindowTitle(QStringLiteral("매출관리"));
+    resize(549, 289);
+
+    RzPanel1 = new QWidget(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(RzPanel1);
+    QWidget* p = RzPanel1;
+
+    RzLabel1 = makeLabel(p, "RzLabel1", QStringLiteral("사업장"), 40, 32, 36, 13);
+    RzComboBox_Work = new QComboBox(p);
+    RzComboBox_Work->setObjectName(QStringLiteral("RzComboBox_Work"));
+    RzComboBox_Work->setGeometry(96, 29, 150, 21);
+    RzComboBox_Work->setEditable(true);
+    RzComboBox_Work->setInsertPolicy(QComboBox::NoInsert);
+
+    RzLabel2 = makeLabel(p, "RzLabel2", QStringLiteral("매출일"), 288, 32, 36, 13);
+    RzDateTimePicker_SaleDate = new QDateEdit(p);
+    RzDateTimePicker_SaleDate->setObjectName(QStringLiteral("RzDateTimePicker_SaleDate"));
+    RzDateTimePicker_SaleDate->setGeometry(344, 29, 150, 21);
+    RzDateTimePicker_SaleDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    RzDateTimePicker_SaleDate->setCalendarPopup(true);
+
+    RzLabel3 = makeLabel(p, "RzLabel3", QStringLiteral("아이디"), 40, 63, 36, 13);
+    RzEdit_MemberID = makeEdit(p, "RzEdit_MemberID", 96, 60, 150, 21, false);
+    RzLabel11 = makeLabel(p, "RzLabel11", QStringLiteral("업무시간"), 276, 63, 48, 13);
+    RzMaskEdit_BeginTime = makeEdit(p, "RzMaskEdit_BeginTime", 344, 60, 59, 21, true);
+    RzMaskEdit_BeginTime->setMaxLength(4);
+    RzLabel12 = new QLabel(QStringLiteral("~"), p);
+    RzLabel12->setObjectName(QStringLiteral("RzLabel12"));
+    RzLabel12->setAlignment(Qt::AlignCenter);
+    RzLabel12->setGeometry(416, 64 - 2, 8, 17);
+    RzMaskEdit_EndTime = makeEdit(p, "RzMaskEdit_EndTime", 434, 60, 59, 21, true);
+    RzMaskEdit_EndTime->setMaxLength(4);
+
+    RzLabel4 = makeLabel(p, "RzLabel4", QStringLiteral("일일매출"), 28, 96, 48, 13);
+    RzMaskEdit_SalesDaily = makeEdit(p, "RzMaskEdit_SalesDaily", 96, 93, 150, 21, true);
+    RzMaskEdit_SalesDaily->setEnabled(false);
+    RzLabel5 = makeLabel(p, "RzLabel5", QStringLiteral("카드"), 52, 129, 24, 13);
+    RzMaskEdit_CardAmt = makeEdit(p, "RzMaskEdit_CardAmt", 96, 126, 150, 21, true);
+    RzLabel6 = makeLabel(p, "RzLabel6", QStringLiteral("현금"), 52, 160, 24, 13);
+    RzMaskEdit_CashAmt = makeEdit(p, "RzMaskEdit_CashAmt", 96, 157, 150, 21, true);
+    RzLabel7 = makeLabel(p, "RzLabel7", QStringLiteral("쿠폰"), 52, 193, 24, 13);
+    RzMaskEdit_EtcAmt = makeEdit(p, "RzMaskEdit_EtcAmt", 96, 190, 150, 21, true);
+
+    RzLabel8 = makeLabel(p, "RzLabel8", QStringLiteral("지출내역"), 276, 96, 48, 13);
+    RzEdit_SpendHist = makeEdit(p, "RzEdit_SpendHist", 344, 94, 150, 21, false);
+    RzEdit_SpendHist->setEnabled(false);
+    RzBitBtn_AddSpend = new QPushButton(p);
+    RzBitBtn_AddSpend->setObjectName(QStringLiteral("RzBitBtn_AddSpend"));
+    RzBitBtn_AddSpend->setGeometry(500, 90, 29, 25);
+    RzBitBtn_AddSpend->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    RzBitBtn_AddSpend->setAccessibleName(QStringLiteral("지출내역"));
+    RzLabel9 = makeLabel(p, "RzLabel9", QStringLiteral("지출합계"), 276, 129, 48, 13);
+    RzMaskEdit_SpendAmt = makeEdit(p, "RzMaskEdit_SpendAmt", 344, 126, 150, 21, true);
+    RzMaskEdit_SpendAmt->setEnabled(false);
+    RzLabel10 = makeLabel(p, "RzLabel10", QStringLiteral("마감액"), 288, 193, 36, 13);
+    RzMaskEdit_ClosingAmt = makeEdit(p, "RzMaskEdit_ClosingAmt", 344, 190, 150, 21, true);
+    RzMaskEdit_ClosingAmt->setEnabled(false);
+
+    RzBitBtn1 = new QPushButton(QStringLiteral("확인"), p);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    RzBitBtn1->setGeometry(171, 230, 75, 25);
+    RzBitBtn1->setDefault(true);
+    RzBitBtn2 = new QPushButton(QStringLiteral("취소"), p);
+    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
+    RzBitBtn2->setGeometry(297, 230, 75, 25);
+
+    const QList<QWidget*> tabOrder{RzComboBox_Work,
+                                   RzDateTimePicker_SaleDate,
+                                   RzEdit_MemberID,
+                                   RzMaskEdit_BeginTime,
+                                   RzMaskEdit_EndTime,
+                                   RzMaskEdit_SalesDaily,
+                                   RzMaskEdit_CardAmt,
+                                   RzMaskEdit_CashAmt,
+                                   RzMaskEdit_EtcAmt,
+                                   RzEdit_SpendHist,
+                                   RzBitBtn_AddSpend,
+                                   RzMaskEdit_SpendAmt,
+                                   RzMaskEdit_ClosingAmt,
+                                   RzBitBtn1,
+                                   RzBitBtn2};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    // Escape cancels from every entry control; the field checks run when a
+    // field is left.
+    for (QWidget* w :
+         {static_cast<QWidget*>(RzComboBox_Work),
+          static_cast<QWidget*>(RzComboBox_Work->lineEdit()),
+          static_cast<QWidget*>(RzDateTimePicker_SaleDate), static_cast<QWidget*>(RzEdit_MemberID),
+          static_cast<QWidget*>(RzMaskEdit_BeginTime), static_cast<QWidget*>(RzMaskEdit_EndTime),
+          static_cast<QWidget*>(RzMaskEdit_SalesDaily), static_cast<QWidget*>(RzMaskEdit_CardAmt),
+          static_cast<QWidget*>(RzMaskEdit_CashAmt), static_cast<QWidget*>(RzMaskEdit_EtcAmt),
+          static_cast<QWidget*>(RzEdit_SpendHist), static_cast<QWidget*>(RzMaskEdit_SpendAmt),
+          static_cast<QWidget*>(RzMaskEdit_ClosingAmt)})
+        w->installEventFilter(this);
+
+    connect(RzBitBtn_AddSpend, &QPushButton::clicked, this, &TForm_Sales::RzBitBtn_AddSpendClick);
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TForm_Sales::RzBitBtn1Click);
+    connect(RzBitBtn2, &QPushButton::clicked, this, &TForm_Sales::RzBitBtn2Click);
+}
+
+void TForm_Sales::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm_Sales::FormShow()
+{
+    initComponents();
+    DB_Connection();
+    SetComboBox_Work();
+    if (!gIDNum.trimmed().isEmpty()) {
+        RzComboBox_Work->setFocus();
+        UniQuery1.close();
+        UniQuery1.setSql(entry::salesLoadSql(store::strToInt(gIDNum.trimmed())));
+        UniQuery1.open();
+        if (UniQuery1.recordCount() > 0) {
+            selectWork(UniQuery1.asString(QStringLiteral("work_id")));
+            RzDateTimePicker_SaleDate->setDate(
+                dateOf(UniQuery1.asDateTime(QStringLiteral("sale_date"))));
+            RzMaskEdit_BeginTime->setText(
+                timeText(UniQuery1.asDateTime(QStringLiteral("begin_time"))));
+            RzMaskEdit_EndTime->setText(timeText(UniQuery1.asDateTime(QStringLiteral("end_time"))));
+            RzEdit_MemberID->setText(UniQuery1.asString(QStringLiteral("member_id")));
+            RzMaskEdit_SalesDaily->setText(UniQuery1.asString(QStringLiteral("sale_amt")));
+            RzMaskEdit_CardAmt->setText(UniQuery1.asString(QStringLiteral("card_amt")));
+            RzMaskEdit_CashAmt->setText(UniQuery1.asString(QStringLiteral("cash_amt")));
+            RzMaskEdit_EtcAmt->setText(UniQuery1.asString(QStringLiteral("etc_amt")));
+            RzEdit_SpendHist->setText(UniQuery1.asString(QStringLiteral("spend_hist")));
+            RzMaskEdit_SpendAmt->setText(UniQuery1.asString(QStringLiteral("spend_amt")));
+            RzMaskEdit_ClosingAmt->setText(UniQuery1.asString(QStringLiteral("closing_amt")));
+        }
+        return;
+    }
+    const TLoginInfo user = Form_Login ? Form_Login->rc_LoginInfo : TLoginInfo();
+    selectWork(user.sLogin_Work);
+    RzMaskEdit_BeginTime->setText(timeText(user.sLogin_WorkBegin));
+    RzMaskEdit_EndTime->setText(timeText(user.sLogin_WorkEnd));
+    RzEdit_MemberID->setText(user.sLogin_ID);
+    RzMaskEdit_CardAmt->setFocus();
+}
+
+void TForm_Sales::initComponents()
+{
+    UniConnection1.close();
+    UniConnection1.setUserName(QString());
+    UniConnection1.setPassword(QString());
+    UniConnection1.setDatabase(QString());
+    UniQuery1.close();
+    UniQuery1.setSql(QString());
+
+    RzComboBox_Work->setCurrentIndex(-1);
+    RzComboBox_Work->setEditText(QString());
+    RzDateTimePicker_SaleDate->setDate(QDate::currentDate());
+    RzMaskEdit_BeginTime->clear();
+    RzMaskEdit_EndTime->clear();
+    RzEdit_MemberID->clear();
+    RzMaskEdit_SalesDaily->setText(zero);
+    RzMaskEdit_CardAmt->setText(zero);
+    RzMaskEdit_CashAmt->setText(zero);
+    RzMaskEdit_EtcAmt->setText(zero);
+    RzEdit_SpendHist->clear();
+    RzMaskEdit_SpendAmt->setText(zero);
+    RzMaskEdit_ClosingAmt->setText(zero);
+
+    lShownSpend = TSpendRecordArray(lineRows + 1);
+    lConfirmedSpend = TSpendRecordArray(lineRows + 1);
+    gSpendConfirmed = false;
+}
+
+void TForm_Sales::DB_Connection()
+{
+    // A failed connect stays silent: the operations that need the connection
+    // ask for it first.
+    try {
+        UniConnection1.configureFromSettings();
+        UniConnection1.open();
+    } catch (...) {
+    }
+}
+
+void TForm_Sales::SetComboBox_Work()
+{
+    if (!UniConnection1.isConnected())
+        return;
+    UniQuery1.close();
+    UniQuery1.setSql(entry::workListSql());
+    UniQuery1.open();
+    if (UniQuery1.recordCount() < 1)
+        return;
+    RzComboBox_Work->clear();
+    RzComboBox_Work->addItem(QString(), QString());
+    for (; !UniQuery1.eof(); UniQuery1.next())
+        RzComboBox_Work->addItem(UniQuery1.asString(QStringLiteral("work_name")),
+                                 UniQuery1.asString(QStringLiteral("id")));
+    RzComboBox_Work->setCurrentIndex(-1);
+    RzComboBox_Work->setEditText(QString());
+}
+
+void TForm_Sales::selectWork(const QString& id)
+{
+    const int index = RzComboBox_Work->findData(id);
+    RzComboBox_Work->setCurrentIndex(index);
+    if (index < 0)
+        RzComboBox_Work->setEditText(QString());
+}
+
+QString TForm_Sales::workId() const
+{
+    const QString shown = RzComboBox_Work->currentText();
+    const int current = RzComboBox_Work->currentIndex();
+    if (current >= 0 && RzComboBox_Work->itemText(current) == shown)
+        return RzComboBox_Work->itemData(current).toString();
+    const int match = RzComboBox_Work->findText(shown, Qt::MatchExactly);
+    return match >= 0 ? RzComboBox_Work->itemData(match).toString() : shown;
+}
+
+bool TForm_Sales::isMember()
+{
+    if (!UniConnection1.isConnected())
+        return false;
+    UniQuery1.close();
+    UniQuery1.setSql(entry::memberCheckSql(RzEdit_MemberID->text()));
+    UniQuery1.open();
+    if (UniQuery1.recordCount() > 0)
+        return true;
+    entry::showMessage(this, QStringLiteral("아이디가 잘못되었습니다. 다시입력해주세요"));
+    RzEdit_MemberID->clear();
+    RzEdit_MemberID->setFocus();
+    return false;
+}
+
+void TForm_Sales::RzEdit_MemberIDExit()
+{
+    if (!RzEdit_MemberID->text().isEmpty())
+        isMember();
+}
+
+bool TForm_Sales::checkTime(QLineEdit* field)
+{
+    const QString text = field->text();
+    const int value = store::strToInt(text);
+    if (value <= 2400 && text.size() <= 4)
+        return true;
+    entry::showMessage(this, QStringLiteral("잘못된 시간입니다. 다시입력해주세요"));
+    field->clear();
+    field->setFocus();
+    return false;
+}
+
+void TForm_Sales::RzMaskEdit_BeginTimeExit()
+{
+    checkTime(RzMaskEdit_BeginTime);
+}
+
+void TForm_Sales::RzMaskEdit_EndTimeExit()
+{
+    checkTime(RzMaskEdit_EndTime);
+}
+
+void TForm_Sales::RzMaskEdit_CardAmtExit()
+{
+    SumAmt();
+}
+
+void TForm_Sales::RzMaskEdit_CashAmtExit()
+{
+    SumAmt();
+}
+
+void TForm_Sales::SumAmt()
+{
+    const qint64 daily = amountOf(RzMaskEdit_CardAmt) + amountOf(RzMaskEdit_CashAmt);
+    RzMaskEdit_SalesDaily->setText(QString::number(daily));
+    RzMaskEdit_ClosingAmt->setText(QString::number(daily - amountOf(RzMaskEdit_SpendAmt)));
+}
+
+void TForm_Sales::RzBitBtn_AddSpendClick()
+{
+    Form_Spend->gSalesIDNum = gIDNum;
+    Form_Spend->aSpendRecord = TSpendRecordArray(lineRows + 1);
+    if (!gIDNum.trimmed().isEmpty()) {
+        UniQuery1.close();
+        UniQuery1.setSql(entry::spendLoadSql(store::strToInt(gIDNum.trimmed())));
+        UniQuery1.open();
+        // The list has room for nine lines; stored lines beyond them are
+        // neither shown nor ever written from here.
+        for (int k = 1; k <= lineRows && !UniQuery1.eof(); ++k, UniQuery1.next()) {
+            TSpendRecord& line = Form_Spend->aSpendRecord[k];
+            line.sSpendID = UniQuery1.asInteger(QStringLiteral("ID"));
+            line.sSpendCont = UniQuery1.asString(QStringLiteral("SPEND_CONTENT"));
+            line.sSpendAmt = UniQuery1.asInteger(QStringLiteral("SPEND_AMT"));
+            line.sSpendEtc = UniQuery1.asString(QStringLiteral("SPEND_ETC"));
+        }
+    }
+    Form_Spend->exec();
+
+    lShownSpend = Form_Spend->aSpendRecord;
+    lConfirmedSpend = Form_Spend->lSpendRecord;
+    gSpendConfirmed = Form_Spend->gConfirmed;
+    QString history;
+    qint64 total = 0;
+    for (int n = 1; n <= lineRows && n < lConfirmedSpend.size(); ++n) {
+        const TSpendRecord& line = lConfirmedSpend[n];
+        if (!entry::lineCounts(line))
+            continue;
+        history += line.sSpendCont + QStringLiteral("/");
+        total += line.sSpendAmt;
+    }
+    RzEdit_SpendHist->setText(history);
+    RzMaskEdit_SpendAmt->setText(QString::number(total));
+    SumAmt();
+}
+
+bool TForm_Sales::ValidationCheck()
+{
+    // A record without a workplace or a known staff member would be saved but
+    // never listed.
+    if (workId().trimmed().isEmpty()) {
+        entry::showMessage(this, QStringLiteral("사업장을 선택해주세요"));
+        RzComboBox_Work->setFocus();
+        return false;
+    }
+    if (RzEdit_MemberID->text().trimmed().isEmpty()) {
+        entry::showMessage(this, QStringLiteral("아이디를 입력해주세요"));
+        RzEdit_MemberID->setFocus();
+        return false;
+    }
+    if (UniConnection1.isConnected() && !isMember())
+        return false;
+    // Enter runs OK without leaving the field, so the time checks run here too:
+    // only a checked time goes into a statement.
+    return checkTime(RzMaskEdit_BeginTime) && checkTime(RzMaskEdit_EndTime);
+}
+
+void TForm_Sales::RzBitBtn1Click()
+{
+    if (!ValidationCheck())
+        return;
+    if (ExecQuery())
+        done(1);
+}
+
+void TForm_Sales::RzBitBtn2Click()
+{
+    done(2);
+}
+
+void TForm_Sales::RzComboBox_WorkKeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        done(2);
+}
+
+void TForm_Sales::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        done(2);
+}
+
+void TForm_Sales::reject()
+{
+    done(2);
+}
+
+void TForm_Sales::keyPressEvent(QKeyEvent* event)
+{
+    // Escape on a button does nothing; the entry controls handle their own.
+    if (event->key() == Qt::Key_Escape) {
+        QWidget* focus = focusWidget();
+        if (!focus || focus == this)
+            FormKeyDown(event->key());
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm_Sales::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        RzComboBox_WorkKeyDown(Qt::Key_Escape);
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && isVisible()) {
+        // Only a move to another control leaves a field; a message box or a
+        // popup taking the focus for a while does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason)
+            return false;
+        if (watched == RzEdit_MemberID)
+            RzEdit_MemberIDExit();
+        else if (watched == RzMaskEdit_BeginTime)
+            RzMaskEdit_BeginTimeExit();
+        else if (watched == RzMaskEdit_EndTime)
+            RzMaskEdit_EndTimeExit();
+        else if (watched == RzMaskEdit_CardAmt)
+            RzMaskEdit_CardAmtExit();
+        else if (watched == RzMaskEdit_CashAmt)
+            RzMaskEdit_CashAmtExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+entry::SalesValues TForm_Sales::values() const
+{
+    entry::SalesValues v;
+    v.workId = workId();
+    v.saleDate = RzDateTimePicker_SaleDate->date();
+    v.beginTime = RzMaskEdit_BeginTime->text();
+    v.endTime = RzMaskEdit_EndTime->text();
+    v.memberId = RzEdit_MemberID->text();
+    v.saleAmt = RzMaskEdit_SalesDaily->text();
+    v.cardAmt = RzMaskEdit_CardAmt->text();
+    v.cashAmt = RzMaskEdit_CashAmt->text();
+    v.etcAmt = RzMaskEdit_EtcAmt->text();
+    v.spendHist = RzEdit_SpendHist->text();
+    v.spendAmt = RzMaskEdit_SpendAmt->text();
+    v.closingAmt = RzMaskEdit_ClosingAmt->text();
+    return v;
+}
+
+bool TForm_Sales::ExecQuery()
+{
+    if (!UniConnection1.isConnected())
+        return false;
+    const bool isNew = gIDNum.trimmed().isEmpty();
+    const int id = isNew ? 0 : store::strToInt(gIDNum.trimmed());
+    // One confirmation is written whole or not at all: a refused expense line
+    // must not leave a sales row behind that a second OK would duplicate.
+    UniConnection1.begin();
+    try {
+        UniQuery1.close();
+        UniQuery1.setSql(isNew ? makeInsQuery() : makeUpdQuery(id));
+        UniQuery1.execute();
+        if (isNew) {
+            if (!RzEdit_SpendHist->text().trimmed().isEmpty() &&
+                store::strToInt(RzMaskEdit_SpendAmt->text()) > 0)
+                makeSpendInsQuery();
+        } else if (gSpendConfirmed) {
+            makeSpendUpdQuery(id);
+        }
+        UniConnection1.commit();
+    } catch (...) {
+        UniConnection1.rollback();
+        throw;
+    }
+    return true;
+}
+
+QString TForm_Sales::makeInsQuery()
+{
+    return entry::salesInsertSql(values(), QDate::currentDate());
+}
+
+QString TForm_Sales::makeUpdQuery(int vp_nID)
+{
+    return entry::salesUpdateSql(values(), vp_nID, QDate::currentDate());
+}
+
+bool TForm_Sales::makeSpendInsQuery()
+{
+    UniQuery1.close();
+    UniQuery1.setSql(entry::lastInsertIdSql());
+    UniQuery1.open();
+    const int salesId = UniQuery1.asInteger(QStringLiteral("ID"));
+    const QDate today = QDate::currentDate();
+    for (int n = 1; n <= lineRows && n < lConfirmedSpend.size(); ++n) {
+        const TSpendRecord& line = lConfirmedSpend[n];
+        if (!entry::lineCounts(line))
+            continue;
+        UniQuery1.setSql(entry::spendInsertSql(salesId, RzDateTimePicker_SaleDate->date(), line,
+                                               RzEdit_MemberID->text(), today));
+        UniQuery1.execute();
+    }
+    return true;
+}
+
+bool TForm_Sales::makeSpendUpdQuery(int vp_nID)
+{
+    const QStringList statements =
+        entry::spendSyncSql(vp_nID, RzDateTimePicker_SaleDate->date(), lShownSpend, lConfirmedSpend,
+                            RzEdit_MemberID->text(), QDate::currentDate());
+    for (const QString& sql : statements) {
+        UniQuery1.setSql(sql);
+        UniQuery1.execute();
+    }
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "entry/SalesValues.h"
+#include "entry/TSpendRecord.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The sales entry dialog: adds one daily sales record or changes an existing
+// one. The caller sets gIDNum (empty for a new record) and runs it modally;
+// modal result 1 means the record was written, 2 that nothing was.
+class TForm_Sales : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm_Sales(QWidget* parent = nullptr);
+
+    // Id of the sales row being edited, as decimal text; empty for a new record.
+    QString gIDNum;
+
+    store::Connection UniConnection1;
+    store::Query UniQuery1{&UniConnection1};
+
+    QWidget* RzPanel1;
+    QLabel* RzLabel1;
+    QComboBox* RzComboBox_Work;
+    QLabel* RzLabel2;
+    QDateEdit* RzDateTimePicker_SaleDate;
+    QLabel* RzLabel3;
+    QLineEdit* RzEdit_MemberID;
+    QLabel* RzLabel11;
+    QLineEdit* RzMaskEdit_BeginTime;
+    QLabel* RzLabel12;
+    QLineEdit* RzMaskEdit_EndTime;
+    QLabel* RzLabel4;
+    QLineEdit* RzMaskEdit_SalesDaily;
+    QLabel* RzLabel5;
+    QLineEdit* RzMaskEdit_CardAmt;
+    QLabel* RzLabel6;
+    QLineEdit* RzMaskEdit_CashAmt;
+    QLabel* RzLabel7;
+    QLineEdit* RzMaskEdit_EtcAmt;
+    QLabel* RzLabel8;
+    QLineEdit* RzEdit_SpendHist;
+    QPushButton* RzBitBtn_AddSpend;
+    QLabel* RzLabel9;
+    QLineEdit* RzMaskEdit_SpendAmt;
+    QLabel* RzLabel10;
+    QLineEdit* RzMaskEdit_ClosingAmt;
+    QPushButton* RzBitBtn1;
+    QPushButton* RzBitBtn2;
+
+    void FormShow();
+    void initComponents();
+    void SetComboBox_Work();
+    void DB_Connection();
+    bool isMember();
+    void RzEdit_MemberIDExit();
+    void RzMaskEdit_BeginTimeExit();
+    void RzMaskEdit_EndTimeExit();
+    void RzMaskEdit_CardAmtExit();
+    void RzMaskEdit_CashAmtExit();
+    void SumAmt();
+    void RzBitBtn_AddSpendClick();
+    bool ValidationCheck();
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+    void RzComboBox_WorkKeyDown(int key);
+    void FormKeyDown(int key);
+
+    bool ExecQuery();
+    QString makeInsQuery();
+    QString makeUpdQuery(int vp_nID);
+    bool makeSpendInsQuery();
+    bool makeSpendUpdQuery(int vp_nID);
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The workplace id paired with the name shown; a typed text that matches
+    // no name stands for itself.
+    QString workId() const;
+    entry::SalesValues values() const;
+    void selectWork(const QString& id);
+    bool checkTime(QLineEdit* field);
+
+    // The expense lines of the last showing of the expense list during this
+    // showing: the stored lines it displayed, the lines it handed back, and
+    // whether a button confirmed them (the close box does not).
+    TSpendRecordArray lShownSpend;
+    TSpendRecordArray lConfirmedSpend;
+    bool gSpendConfirmed = false;
+};
+
+extern TForm_Sales* Form_Sales;
