@@ -74,6 +74,20 @@ ExistingWorkbook readWorkbook(std::span<const std::uint8_t> file)
     if (book.sheets.empty())
         damaged("the workbook has no sheets");
 
+    for (std::size_t i = 0; i < book.globals.size() && !book.hasSst; ++i) {
+        const Record& r = book.globals[i];
+        if (r.type != kSst)
+            continue;
+        if (r.data.size() < 8)
+            damaged("the shared string table is malformed");
+        book.hasSst = true;
+        std::vector<std::span<const std::uint8_t>> segments{r.data};
+        for (std::size_t j = i + 1; j < book.globals.size() && book.globals[j].type == kContinue;
+             ++j)
+            segments.push_back(book.globals[j].data);
+        book.strings.load(segments);
+    }
+
     // Walk the sheet substreams. Anything after the last complete one (such
     // as padding some writers leave) is not part of the workbook.
     std::vector<std::size_t> starts;
@@ -104,8 +118,8 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
 {
     ExtendedWorkbook result;
 
-    StringTable strings;
-    bool hasSst = false;
+    StringTable& strings = book.strings;
+    const bool hasSst = book.hasSst;
     std::size_t xfCount = 0;
     std::size_t lastXf = 0;
     std::size_t lastBoundSheet = 0;
@@ -113,16 +127,7 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
     std::uint16_t maxTabId = 0;
     for (std::size_t i = 0; i < book.globals.size(); ++i) {
         const Record& r = book.globals[i];
-        if (r.type == kSst && !hasSst) {
-            hasSst = true;
-            std::vector<std::span<const std::uint8_t>> segments{r.data};
-            for (std::size_t j = i + 1;
-                 j < book.globals.size() && book.globals[j].type == kContinue; ++j)
-                segments.push_back(book.globals[j].data);
-            if (r.data.size() < 8)
-                damaged("the shared string table is malformed");
-            strings.load(segments);
-        } else if (r.type == kXf) {
+        if (r.type == kXf) {
             if (r.data.size() < 6)
                 damaged("a cell format is malformed");
             const bool style = (Buffer::read16(r.data.data() + 4) & 0x0004) != 0;

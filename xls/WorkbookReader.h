@@ -34,6 +34,8 @@ struct ExistingWorkbook
     std::vector<ExistingSheet> sheets;
     std::size_t globalsEnd = 0;
     std::size_t sheetsEnd = 0; // end of the last complete substream
+    bool hasSst = false;
+    biff::StringTable strings; // the shared strings, new ones to be added
 };
 
 // Throws Error for anything that is not an unencrypted BIFF8 workbook in good
