@@ -1,0 +1,300 @@
+#include "ModalDriver.h"
+#include "entry/TForm_Sales.h"
+#include "entry/TForm_Spend.h"
+#include "signin/TForm_Login.h"
+#include "store/Failure.h"
+#include "support/TestDb.h"
+#include "widgets/StringGrid.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+using Rows = QMap<int, QStringList>; // grid row -> content, amount, remark
+
+QString today()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+// The lines of a sales record as "content:amount" in id order.
+QString storedLines(const QString& salesId)
+{
+    return testdb::value(QStringLiteral("SELECT IFNULL(GROUP_CONCAT(CONCAT(SPEND_CONTENT, ':', "
+                                        "SPEND_AMT) ORDER BY ID SEPARATOR ','), '') FROM spend "
+                                        "WHERE SALES_ID = %1")
+                             .arg(salesId));
+}
+
+} // namespace
+
+class TestEntryWrites : public QObject
+{
+    Q_OBJECT
+
+    TForm_Sales* dlg = nullptr;
+
+    void open(const QString& id)
+    {
+        dlg->hide();
+        dlg->gIDNum = id;
+        dlg->show();
+    }
+
+    // Runs the expense button; inside the expense list the grid rows given are
+    // typed over what it shows, and `close` picks OK (1), Cancel (2) or the close box (0).
+    void editLines(const Rows& rows, int close = 1)
+    {
+        auto watch = modal::whenShown([&](QWidget*) {
+            for (auto it = rows.begin(); it != rows.end(); ++it)
+                for (int col = 0; col < 3; ++col)
+                    Form_Spend->SG_Spend->setCell(col + 1, it.key(), it.value().value(col));
+            if (close == 1)
+                Form_Spend->RzBitBtn1Click();
+            else if (close == 2)
+                Form_Spend->RzBitBtn2Click();
+            else
+                Form_Spend->close();
+        });
+        dlg->RzBitBtn_AddSpendClick();
+    }
+
+    // Inserts a record with `count` lines named line1.. and returns its id.
+    QString storedRecord(int count)
+    {
+        testdb::exec(QStringLiteral(
+            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
+            "CARD_AMT, CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT, REG_DATE) VALUES "
+            "('PC01', 20140117, '09:30:00', '18:00:00', 'staff01', 999, 200000, 150000, 5000, "
+            "'old/', 12000, 1, 20140117)"));
+        const QString id = testdb::value(QStringLiteral("SELECT MAX(ID) FROM sales"));
+        for (int n = 1; n <= count; ++n)
+            testdb::exec(QStringLiteral("INSERT INTO spend (SALES_ID, SPEND_CONTENT, SPEND_AMT, "
+                                        "SPEND_ETC, REG_MEMBER_ID) VALUES (%1, 'line%2', %2, '', "
+                                        "'boss')")
+                             .arg(id)
+                             .arg(n));
+        return id;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(testdb::setUp(QStringLiteral("t_entry_writes"), &error), qPrintable(error));
+        testdb::exec(QStringLiteral(
+            "INSERT INTO work (ID, WORK_NAME) VALUES ('PC01', 'PC방 강남'), ('MU01', '멀티방');"
+            "INSERT INTO member (ID, NAME, WORK_ID, WORK_BEGIN, WORK_END, LEVEL_ID) VALUES "
+            "('staff01', '김직원', 'PC01', '1899-12-30 09:00:00', '1899-12-30 18:00:00', 5);"
+            "\nDELIMITER //\n"
+            "CREATE TRIGGER refuse_insert BEFORE INSERT ON spend FOR EACH ROW BEGIN "
+            "IF NEW.SPEND_CONTENT = 'boom' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+            "'refused line'; END IF; END//\n"
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON spend FOR EACH ROW BEGIN "
+            "IF NEW.SPEND_CONTENT = 'boom' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+            "'refused line'; END IF; END//\n"
+            "DELIMITER ;"));
+        Form_Login = new TForm_Login;
+        Form_Login->rc_LoginInfo.sLogin_ID = QStringLiteral("staff01");
+        Form_Login->rc_LoginInfo.sLogin_Work = QStringLiteral("PC01");
+        Form_Login->rc_LoginInfo.sLogin_WorkBegin = 0.375;
+        Form_Login->rc_LoginInfo.sLogin_WorkEnd = 0.75;
+        Form_Spend = new TForm_Spend;
+        dlg = Form_Sales = new TForm_Sales;
+    }
+
+    void init() { testdb::exec(QStringLiteral("DELETE FROM spend; DELETE FROM sales;")); }
+
+    void cleanupTestCase()
+    {
+        delete Form_Sales;
+        delete Form_Spend;
+        delete Form_Login;
+    }
+
+    void newRecordWritesItsLinesInOrderUnderItsOwnId()
+    {
+        // Another client's newer row must not capture the lines.
+        storedRecord(0);
+        open(QString());
+        dlg->RzMaskEdit_CardAmt->setText(QStringLiteral("200000"));
+        dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("150000"));
+        dlg->RzMaskEdit_EtcAmt->setText(QStringLiteral("5000"));
+        editLines({{1, {"water", "8000", ""}}, {3, {"tissue", "4000", "Kim's"}}});
+        dlg->RzBitBtn1Click();
+        QCOMPARE(dlg->result(), 1);
+
+        const QString id = testdb::value(
+            QStringLiteral("SELECT ID FROM sales WHERE SPEND_HIST = 'water/tissue/'"));
+        QCOMPARE(
+            testdb::value(
+                QStringLiteral(
+                    "SELECT CONCAT_WS('|', WORK_ID, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
+                    "CARD_AMT, CASH_AMT, ETC_AMT, SPEND_AMT, CLOSING_AMT, REG_DATE, "
+                    "IFNULL(upd_date, '-')) FROM sales WHERE ID = %1")
+                    .arg(id)),
+            QStringLiteral("PC01|09:00:00|18:00:00|staff01|350000|200000|150000|5000|12000|"
+                           "338000|%1|-")
+                .arg(today()));
+        QCOMPARE(storedLines(id), QStringLiteral("water:8000,tissue:4000"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT SPEND_ETC FROM spend WHERE "
+                                              "SPEND_CONTENT = 'tissue'")),
+                 QStringLiteral("Kim's"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM spend")), QStringLiteral("2"));
+    }
+
+    void updateKeepsRegistrationDate()
+    {
+        const QString id = storedRecord(0);
+        open(id);
+        QCOMPARE(dlg->RzMaskEdit_BeginTime->text(), QStringLiteral("930"));
+        dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("160000"));
+        dlg->RzBitBtn1Click();
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CONCAT_WS('|', BEGIN_TIME, CASH_AMT, "
+                                              "REG_DATE, upd_date) FROM sales WHERE ID = %1")
+                                   .arg(id)),
+                 QStringLiteral("09:30:00|160000|2014-01-17|%1").arg(today()));
+    }
+
+    void existingLinesFollowTheExpenseList_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<Rows>("edits");
+        QTest::addColumn<int>("close");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("changed, emptied and added lines")
+            << 3 << Rows{{1, {"line1", "9000", ""}}, {2, {"", "", ""}}, {5, {"컵", "700", ""}}} << 1
+            << "line1:9000,line3:3,컵:700";
+        QTest::newRow("Cancel confirms as well")
+            << 3 << Rows{{3, {"", "", ""}}} << 2 << "line1:1,line2:2";
+        QTest::newRow("emptied grid removes the shown lines")
+            << 2 << Rows{{1, {"", "", ""}}, {2, {"", "", ""}}} << 1 << "";
+        QTest::newRow("lines beyond nine stay") << 11 << Rows{{9, {"", "", ""}}} << 1
+                                                << "line1:1,line2:2,line3:3,line4:4,line5:5,"
+                                                   "line6:6,line7:7,line8:8,line10:10,line11:11";
+        QTest::newRow("close box writes no line")
+            << 3 << Rows{{1, {"x", "1", ""}}} << 0 << "line1:1,line2:2,line3:3";
+        QTest::newRow("expense list not opened") << 2 << Rows{} << -1 << "line1:1,line2:2";
+    }
+
+    void existingLinesFollowTheExpenseList()
+    {
+        QFETCH(int, stored);
+        QFETCH(Rows, edits);
+        QFETCH(int, close);
+        QFETCH(QString, expected);
+
+        const QString id = storedRecord(stored);
+        const QString otherId = storedRecord(2);
+        open(id);
+        if (close >= 0)
+            editLines(edits, close);
+        dlg->RzBitBtn1Click();
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(storedLines(id), expected);
+        QCOMPARE(storedLines(otherId), QStringLiteral("line1:1,line2:2"));
+        QCOMPARE(
+            testdb::value(QStringLiteral("SELECT SPEND_HIST FROM sales WHERE ID = %1").arg(id)),
+            dlg->RzEdit_SpendHist->text());
+    }
+
+    void refusedLineWritesNothing_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::newRow("new record") << true;
+        QTest::newRow("existing record") << false;
+    }
+
+    void refusedLineWritesNothing()
+    {
+        QFETCH(bool, isNew);
+        const QString id = isNew ? QString() : storedRecord(2);
+        const QString before = testdb::value(
+            QStringLiteral("SELECT CONCAT(COUNT(*), '/', IFNULL(SUM(CASH_AMT), 0)) FROM sales"));
+        open(id);
+        dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("777"));
+        editLines({{1, {"first", "1", ""}}, {2, {"boom", "2", ""}}, {3, {"third", "3", ""}}});
+        try {
+            dlg->RzBitBtn1Click();
+            QFAIL("the refused line was not reported");
+        } catch (const store::Failure& f) {
+            QCOMPARE(f.text(), QStringLiteral("refused line"));
+        }
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->gIDNum, id);
+        QCOMPARE(testdb::value(QStringLiteral(
+                     "SELECT CONCAT(COUNT(*), '/', IFNULL(SUM(CASH_AMT), 0)) FROM sales")),
+                 before);
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM spend")),
+                 isNew ? QStringLiteral("0") : QStringLiteral("2"));
+
+        // Once the line is mended, a second OK writes the record once. Every
+        // showing of the expense list starts from the stored lines.
+        editLines({{1, {"first", "1", ""}}, {2, {"second", "2", ""}}, {3, {"third", "3", ""}}});
+        dlg->RzBitBtn1Click();
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales WHERE CASH_AMT = 777")),
+                 QStringLiteral("1"));
+        const QString written =
+            testdb::value(QStringLiteral("SELECT ID FROM sales WHERE CASH_AMT = 777"));
+        QCOMPARE(storedLines(written), QStringLiteral("first:1,second:2,third:3"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM spend")), QStringLiteral("3"));
+    }
+
+    void concurrentClientsKeepTheirOwnLines()
+    {
+        testdb::exec(QStringLiteral(
+            "DROP PROCEDURE IF EXISTS other_client;"
+            "\nDELIMITER //\n"
+            "CREATE PROCEDURE other_client(n INT) BEGIN DECLARE i INT DEFAULT 0; "
+            "WHILE i < n DO "
+            "INSERT INTO sales (WORK_ID, MEMBER_ID, SPEND_HIST, SPEND_AMT) VALUES ('MU01', "
+            "'other', 'x/', 1); "
+            "INSERT INTO spend (SALES_ID, SPEND_CONTENT, SPEND_AMT) VALUES (LAST_INSERT_ID(), "
+            "CONCAT('other-', LAST_INSERT_ID()), 1); "
+            "SET i = i + 1; END WHILE; END//\n"
+            "DELIMITER ;"));
+        const int others = 5000;
+        QProcess other;
+        other.start(QStringLiteral("mariadb"),
+                    {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
+                     QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(testdb::port()),
+                     QStringLiteral("-uroot"), QStringLiteral("-pqlomtx"), testdb::databaseName(),
+                     QStringLiteral("-e"), QStringLiteral("CALL other_client(%1)").arg(others)});
+        QVERIFY(other.waitForStarted());
+
+        const int mine = 25;
+        for (int k = 1; k <= mine; ++k) {
+            open(QString());
+            const QString name = QStringLiteral("mine-%1").arg(k);
+            editLines({{1, {name, QString::number(k), ""}}, {2, {name + "b", "1", ""}}});
+            dlg->RzBitBtn1Click();
+            QCOMPARE(dlg->result(), 1);
+        }
+        if (other.state() != QProcess::NotRunning)
+            QVERIFY(other.waitForFinished(600000));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(other.exitCode(), 0);
+
+        QCOMPARE(testdb::value(QStringLiteral(
+                     "SELECT COUNT(*) FROM spend s JOIN sales r ON r.ID = s.SALES_ID WHERE "
+                     "r.MEMBER_ID = 'staff01' AND r.SPEND_HIST = CONCAT(SUBSTRING_INDEX("
+                     "s.SPEND_CONTENT, 'b', 1), '/', SUBSTRING_INDEX(s.SPEND_CONTENT, 'b', 1), "
+                     "'b/')")),
+                 QString::number(2 * mine));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM spend WHERE SPEND_CONTENT "
+                                              "LIKE 'mine-%'")),
+                 QString::number(2 * mine));
+        QCOMPARE(
+            testdb::value(QStringLiteral(
+                "SELECT COUNT(*) FROM spend WHERE SPEND_CONTENT = CONCAT('other-', SALES_ID)")),
+            QString::number(others));
+    }
+};
+
+QTEST_MAIN(TestEntryWrites)
+#include "tst_entry_writes.moc"
