@@ -77,39 +77,46 @@ void SalesLedger::search(SalesListPage* page)
     initComponents(2);
     m_query->close();
     m_query->setSql(ledger::makeSelQuery(page->workValue(), page->compactDate(), page->memberName()));
-    m_query->open();
-
-    StringGrid* grid = page->grid;
-    GridStore& cells = grid->store();
-    const qint64 n = m_query->recordCount();
-    if (n > 0) {
-        cells.setRowCount(int(n + 1));
-        m_export->setEnabled(true);
-    }
+    // The rows go from the client library straight into the grid's storage,
+    // one at a time: the whole result is never held twice.
+    m_query->openStreaming();
 
     std::array<int, 13> index;
     for (std::size_t i = 0; i < resultColumns.size(); ++i) {
         index[i] = m_query->fieldIndex(QString::fromLatin1(resultColumns[i]));
-        if (n > 0 && index[i] < 0)
+        if (index[i] < 0)
             throw store::Failure(QStringLiteral("Field '%1' not found").arg(resultColumns[i]));
     }
 
+    StringGrid* grid = page->grid;
+    GridStore& cells = grid->store();
     // Sums are 64-bit: a long list of large amounts cannot overflow them.
     std::array<qint64, 6> sums{};
     std::array<const char*, 13> values;
     std::array<std::size_t, 13> lengths;
-    for (int row = 1; row < cells.rowCount() && !m_query->eof(); ++row) {
-        for (std::size_t i = 0; i < index.size(); ++i)
-            values[i] = m_query->rawValue(index[i], &lengths[i]);
-        cells.fillRowUtf8(row, 1, values.data(), lengths.data(), 13);
-        for (std::size_t s = 0; s < sumColumns.size(); ++s) {
-            const std::size_t i = std::size_t(sumColumns[s] - 1);
-            sums[s] += amountOf(values[i], lengths[i]);
+    try {
+        for (int row = 1; !m_query->eof(); ++row) {
+            if (row >= cells.rowCount())
+                cells.setRowCount(row + 1);
+            for (std::size_t i = 0; i < index.size(); ++i)
+                values[i] = m_query->rawValue(index[i], &lengths[i]);
+            cells.fillRowUtf8(row, 1, values.data(), lengths.data(), 13);
+            for (std::size_t s = 0; s < sumColumns.size(); ++s) {
+                const std::size_t i = std::size_t(sumColumns[s] - 1);
+                sums[s] += amountOf(values[i], lengths[i]);
+            }
+            m_query->next();
         }
-        m_query->next();
+    } catch (...) {
+        // A failure half-way leaves the list emptied, not half filled.
+        m_query->close();
+        grid->clearNormalCells(2);
+        throw;
     }
-    // The rows are in the grid now; the result is not needed any more.
+    const qint64 n = m_query->recordCount();
     m_query->close();
+    if (n > 0)
+        m_export->setEnabled(true);
 
     if (n > 0) {
         const int total = cells.rowCount();

@@ -30,11 +30,22 @@ void Query::close()
     m_lengths = nullptr;
     m_count = 0;
     m_columns = 0;
+    m_streaming = false;
     m_names.clear();
     m_types.clear();
 }
 
 void Query::open()
+{
+    run(false);
+}
+
+void Query::openStreaming()
+{
+    run(true);
+}
+
+void Query::run(bool streaming)
 {
     close();
     if (!m_connection)
@@ -45,13 +56,14 @@ void Query::open()
     const QByteArray text = m_sql.toUtf8();
     if (mysql_real_query(h, text.constData(), text.size()) != 0)
         m_connection->raiseError();
-    m_result = mysql_store_result(h);
+    m_result = streaming ? mysql_use_result(h) : mysql_store_result(h);
     if (!m_result) {
         if (mysql_field_count(h) != 0)
             m_connection->raiseError();
         return;  // a statement without rows opens empty
     }
-    m_count = qint64(mysql_num_rows(m_result));
+    m_streaming = streaming;
+    m_count = streaming ? 0 : qint64(mysql_num_rows(m_result));
     m_columns = int(mysql_num_fields(m_result));
     const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
     for (int i = 0; i < m_columns; ++i) {
@@ -79,6 +91,12 @@ void Query::next()
         return;
     m_row = mysql_fetch_row(m_result);
     m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+    if (m_streaming) {
+        if (m_row)
+            ++m_count;
+        else if (mysql_errno(m_connection->handle()) != 0)
+            m_connection->raiseError();
+    }
 }
 
 int Query::fieldIndex(const QString& name) const

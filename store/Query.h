@@ -29,6 +29,10 @@ public:
 
     // Runs a statement that returns rows and makes the first row current.
     void open();
+    // Runs a statement that returns rows but reads them one at a time as
+    // next() moves on, without holding the whole result: for lists that copy
+    // each row into storage of their own. recordCount() counts the rows read.
+    void openStreaming();
     // Runs a statement that returns no rows.
     void execute();
     void close();
@@ -50,6 +54,7 @@ public:
     const char* rawValue(int index, std::size_t* length) const;
 
 private:
+    void run(bool streaming);
     int requireField(const QString& name) const;
 
     Connection* m_connection;
@@ -59,6 +64,7 @@ private:
     unsigned long* m_lengths = nullptr;
     qint64 m_count = 0;
     int m_columns = 0;
+    bool m_streaming = false;
     QHash<QString, int> m_names;  // lower-case name -> index
     QList<int> m_types;
 };

@@ -16,12 +16,18 @@ CREATE TABLE IF NOT EXISTS member (
   WORK_BEGIN DATETIME     NULL,
   WORK_END   DATETIME     NULL,
   LEVEL_ID   INT          NULL,
-  PRIMARY KEY (ID),
-  KEY member_name (NAME)
+  PRIMARY KEY (ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- No foreign keys to member or work: the lists rely on records whose staff
 -- member or workplace has gone.
+--
+-- Indexes are chosen for the search of the sales lists, which joins member and
+-- sales and orders by the record id. The server should drive that join from
+-- sales in id order: an index on MEMBER_ID (or on member.NAME, or WORK_ID) lets
+-- it start from member instead and then materialise and sort the whole result,
+-- which made the unfiltered list three times and the workplace-type list twice
+-- as slow at a million records. SALE_DATE is selective and safe.
 CREATE TABLE IF NOT EXISTS sales (
   ID          INT          NOT NULL AUTO_INCREMENT,
   WORK_ID     VARCHAR(20)  NULL,
@@ -39,8 +45,7 @@ CREATE TABLE IF NOT EXISTS sales (
   REG_DATE    DATE         NULL,
   upd_date    DATE         NULL,
   PRIMARY KEY (ID),
-  KEY sales_sale_date (SALE_DATE),
-  KEY sales_work_id (WORK_ID)
+  KEY sales_sale_date (SALE_DATE)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- An expense line goes with its sales record.
