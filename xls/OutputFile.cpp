@@ -25,6 +25,13 @@ std::string describe(int error)
     return std::generic_category().message(error);
 }
 
+// Paths in messages are UTF-8 whatever the platform's narrow encoding is.
+std::string shown(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::FILE* createExclusive(const fs::path& path)
 {
 #ifdef _WIN32
@@ -46,7 +53,10 @@ OutputFile::OutputFile(const fs::path& target) : target_(target)
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
                       static_cast<unsigned long long>(random()));
         // The leading dot keeps a half-written export out of file pickers.
-        fs::path candidate = folder / ("." + target.filename().string() + suffix);
+        fs::path name(".");
+        name += target.filename();
+        name += suffix;
+        fs::path candidate = folder / name;
         errno = 0;
         file_ = createExclusive(candidate);
         if (file_) {
@@ -54,11 +64,11 @@ OutputFile::OutputFile(const fs::path& target) : target_(target)
             break;
         }
         if (errno != EEXIST)
-            throw Error("Cannot create a file in the folder \"" + folder.string() +
+            throw Error("Cannot create a file in the folder \"" + shown(folder) +
                         "\": " + describe(errno) + ".");
     }
     if (!file_)
-        throw Error("Cannot create a temporary file in the folder \"" + folder.string() + "\".");
+        throw Error("Cannot create a temporary file in the folder \"" + shown(folder) + "\".");
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
 }
 
@@ -75,8 +85,8 @@ OutputFile::~OutputFile()
 void OutputFile::fail(const char* what)
 {
     const int error = errno;
-    throw Error(std::string("Cannot ") + what + " \"" + target_.string() +
-                "\": " + describe(error) + ".");
+    throw Error(std::string("Cannot ") + what + " \"" + shown(target_) + "\": " + describe(error) +
+                ".");
 }
 
 void OutputFile::write(const void* data, std::size_t size)
@@ -119,7 +129,7 @@ void OutputFile::commit()
         fs::permissions(temp_, status.permissions(), error);
     fs::rename(temp_, target_, error);
     if (error)
-        throw Error("Cannot replace \"" + target_.string() + "\": " + error.message() + ".");
+        throw Error("Cannot replace \"" + shown(target_) + "\": " + error.message() + ".");
     temp_.clear();
 }
 

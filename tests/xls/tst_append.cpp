@@ -452,37 +452,43 @@ private slots:
         QCOMPARE(folderEntries(folder.path()), entries);
     }
 
-    void earlierFuzzFindingsAreHandled_data()
+    void fuzzedInputsAreHandled_data()
     {
         QTest::addColumn<QString>("input");
-        const QDir inputs(QStringLiteral(XLS_TEST_DIR "/fuzz-regressions"));
-        const QStringList files = inputs.entryList(QDir::Files);
-        if (files.isEmpty())
-            QTest::newRow("none") << QString();
-        for (const QString& f : files)
+        const QDir inputs(QStringLiteral(XLS_TEST_DIR "/fuzz-samples"));
+        // Inputs the fuzz target produced from the seed files in fuzz/corpus:
+        // mutated workbooks, some still acceptable and some damaged.
+        for (const QString& f : inputs.entryList(QDir::Files))
             QTest::newRow(qPrintable(f)) << inputs.filePath(f);
     }
 
-    void earlierFuzzFindingsAreHandled()
+    void fuzzedInputsAreHandled()
     {
         QFETCH(QString, input);
-        if (input.isEmpty())
-            QSKIP("no recorded inputs");
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("input.xls"));
         QVERIFY(QFile::copy(input, file));
         const QByteArray before = fileBytes(file);
+        QList<ReadSheet> read;
+        const bool xlrdReadsInput = readWithXlrd(file, read).isEmpty();
+        std::vector<std::string> names;
         try {
+            names = xls::sheetNames(utf8(file));
             xls::exportSheets(utf8(file), newSheets());
         } catch (const xls::Error&) {
             QCOMPARE(fileBytes(file), before);
             QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("input.xls")});
             return;
         }
-        // Accepted: the result must be a workbook other readers open.
-        QList<ReadSheet> read;
-        const QString error = readWithXlrd(file, read);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // Accepted: the sheets were added, and a workbook xlrd could read
+        // before is one it can still read.
+        for (const Sheet& s : newSheets())
+            names.push_back(s.name);
+        QCOMPARE(xls::sheetNames(utf8(file)), names);
+        if (xlrdReadsInput) {
+            const QString error = readWithXlrd(file, read);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
     }
 };
 
