@@ -1,0 +1,372 @@
+#include "app/TForm_Main.h"
+#include "signin/RememberedLogin.h"
+#include "signin/TForm_Login.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+#include "support/TestDb.h"
+#include "widgets/GroupBarGroup.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+template <typename T> T* child(QObject* parent, const QString& name)
+{
+    T* w = parent->findChild<T*>(name);
+    if (!w)
+        qFatal("no child %s", qPrintable(name));
+    return w;
+}
+
+QString currentPage(TForm_Main* w, const char* control)
+{
+    return child<QTabWidget>(w, QString::fromLatin1(control))->currentWidget()->objectName();
+}
+
+// Runs `answer` on the sign-in dialog as soon as the main window's show handler
+// has put it up modally.
+void answerSignIn(std::function<void(TForm_Login*)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        QVERIFY(Form_Login);
+        QTRY_VERIFY(Form_Login->isVisible());
+        answer(Form_Login);
+    });
+}
+
+QToolButton* itemOf(QObject* group, const QString& text)
+{
+    for (QToolButton* b : group->findChildren<QToolButton*>()) {
+        if (b->text() == text && b->objectName() != QLatin1String("groupHeader"))
+            return b;
+    }
+    qFatal("no item %s", qPrintable(text));
+}
+
+} // namespace
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TForm_Main> m_window;
+
+    // A main window as it stands after the sign-in of a user of this level and workplace.
+    TForm_Main* signedIn(int level, const QString& work)
+    {
+        m_window = std::make_unique<TForm_Main>();
+        Form_Login = new TForm_Login(m_window.get());
+        Form_Login->rc_LoginInfo.sLogin_Work = work;
+        Form_Login->rc_LoginInfo.sLogin_Level = level;
+        m_window->gLoginLevel = level;
+        m_window->ShowScreen(QStringLiteral("home"));
+        m_window->SetAuth();
+        return m_window.get();
+    }
+
+    // A main window shown through its own sign-in.
+    TForm_Main* shownAs(const QString& id)
+    {
+        m_window = std::make_unique<TForm_Main>();
+        answerSignIn([id](TForm_Login* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_user"))->setText(id);
+            auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_password"));
+            password->setText(QStringLiteral("pw"));
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+        m_window->show();
+        return m_window.get();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(testdb::setUp(QStringLiteral("t_app"), &error), qPrintable(error));
+        testdb::exec(
+            QStringLiteral("INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, LEVEL_ID) VALUES"
+                           " ('boss', PASSWORD('pw'), '김관리', 'PC01', 1),"
+                           " ('staff', PASSWORD('pw'), '이직원', 'MU01', 4),"
+                           " ('noname', PASSWORD('pw'), NULL, 'PC01', 2)"));
+        QVERIFY(m_dir.isValid());
+        signin::RememberedLogin::setPathForTests(m_dir.filePath(QStringLiteral("User.ini")));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        Form_Login = nullptr;
+    }
+
+    void frame()
+    {
+        TForm_Main w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("TELU ERP System"));
+        QCOMPARE(w.minimumSize(), QSize(973, 595));
+        QCOMPARE(w.maximumSize(), QSize(973, 595));
+        QCOMPARE(w.pos(), QPoint(300, 138));
+        for (const char* name :
+             {"RzToolButton_Home", "RzToolButton_HR", "RzToolButton_BI", "RzToolButton1"}) {
+            auto* button = child<QToolButton>(&w, QString::fromLatin1(name));
+            QCOMPARE(button->size(), QSize(60, 40));
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QVERIFY(button->toolTip().isEmpty());
+        }
+        QVERIFY(child<QLabel>(&w, QStringLiteral("RzStatusPane1"))->text().isEmpty());
+        QVERIFY(!w.UniConnection1.isConnected());
+    }
+
+    void signInThenWork_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("salesPage");
+        QTest::newRow("administrator") << "boss"
+                                       << "김관리님 로그인!" << 1 << "TabSheet_BI2_0";
+        QTest::newRow("multiroom staff") << "staff"
+                                         << "이직원님 로그인!" << 4 << "TabSheet_BI2_2";
+        QTest::newRow("no name") << "noname"
+                                 << "님 로그인!" << 2 << "TabSheet_BI2_0";
+    }
+
+    void signInThenWork()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, greeting);
+        QFETCH(int, level);
+        QFETCH(QString, salesPage);
+        TForm_Main* w = shownAs(id);
+
+        QVERIFY(w->isVisible());
+        QCOMPARE(child<QLabel>(w, QStringLiteral("RzStatusPane1"))->text(), greeting);
+        QCOMPARE(w->gLoginLevel, level);
+        QVERIFY(Form_Login && !Form_Login->isVisible());
+        QCOMPARE(Form_Login->rc_LoginInfo.sLogin_ID, id);
+        QVERIFY(child<QFrame>(w, QStringLiteral("RzPanel0"))->isVisible());
+        QVERIFY(!child<QFrame>(w, QStringLiteral("RzPanel1"))->isVisible());
+        QCOMPARE(currentPage(w, "RzPageControl_BI"), salesPage);
+        QVERIFY(w->UniConnection1.isConnected());
+    }
+
+    void cancelEndsWithoutConnection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "button";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("close box") << "close";
+    }
+
+    void cancelEndsWithoutConnection()
+    {
+        QFETCH(QString, how);
+        m_window = std::make_unique<TForm_Main>();
+        TForm_Main* w = m_window.get();
+        QSignalSpy closed(w, &TForm_Main::closed);
+        answerSignIn([how](TForm_Login* dialog) {
+            if (how == QLatin1String("button"))
+                dialog->findChild<QPushButton*>(QStringLiteral("RzBitBtn_Cancel"))->click();
+            else if (how == QLatin1String("escape"))
+                QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_user")),
+                                Qt::Key_Escape);
+            else
+                dialog->close();
+        });
+        w->show();
+
+        QVERIFY(!w->isVisible());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!Form_Login);
+        QVERIFY(!w->UniConnection1.isConnected());
+        QVERIFY(child<QLabel>(w, QStringLiteral("RzStatusPane1"))->text().isEmpty());
+        // Without a sign-in the window never comes up, not even when asked again.
+        w->show();
+        QVERIFY(!w->isVisible());
+    }
+
+    void showScreen_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("home");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("home") << "home" << true << "TabSheet_BI";
+        QTest::newRow("manage_hr") << "manage_hr" << false << "TabSheet_HR";
+        QTest::newRow("manage_bi") << "manage_bi" << false << "TabSheet_BI";
+        QTest::newRow("manage_crm") << "manage_crm" << false << "TabSheet_CRM";
+        QTest::newRow("wrong case Home") << "Home" << false << "TabSheet_BI";
+        QTest::newRow("wrong case MANAGE_HR") << "MANAGE_HR" << false << "TabSheet_BI";
+        QTest::newRow("unknown") << "manage_xx" << false << "TabSheet_BI";
+        QTest::newRow("trailing blank") << "manage_hr " << false << "TabSheet_BI";
+        QTest::newRow("empty") << "" << false << "TabSheet_BI";
+    }
+
+    void showScreen()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, home);
+        QFETCH(QString, section);
+        TForm_Main* w = shownAs(QStringLiteral("boss"));
+        w->ShowScreen(QStringLiteral("manage_bi"));
+        w->ShowScreen(key);
+
+        QCOMPARE(child<QFrame>(w, QStringLiteral("RzPanel0"))->isVisible(), home);
+        QCOMPARE(child<QFrame>(w, QStringLiteral("RzPanel1"))->isVisible(), !home);
+        QCOMPARE(currentPage(w, "RzPageControl_Main"), section);
+        for (QTabWidget* control : w->findChildren<QTabWidget*>())
+            QVERIFY2(!control->tabBar()->isVisible(), qPrintable(control->objectName()));
+    }
+
+    void navigationKeepsSubPages()
+    {
+        TForm_Main* w = shownAs(QStringLiteral("boss"));
+        QTest::mouseClick(child<QToolButton>(w, QStringLiteral("RzToolButton_BI")), Qt::LeftButton);
+        QCOMPARE(currentPage(w, "RzPageControl_BI"), QStringLiteral("TabSheet_BI2_0"));
+
+        auto* sales = child<GroupBarGroup>(w, QStringLiteral("RzGroup_BI3"));
+        QTest::mouseClick(itemOf(sales, QStringLiteral("PC방")), Qt::LeftButton);
+        QCOMPARE(currentPage(w, "RzPageControl_BI"), QStringLiteral("TabSheet_BI2_1"));
+        // Sales actions without a handler change nothing.
+        QTest::mouseClick(itemOf(sales, QStringLiteral("커피숍")), Qt::LeftButton);
+        QTest::mouseClick(itemOf(sales, QStringLiteral("마트")), Qt::LeftButton);
+        QCOMPARE(currentPage(w, "RzPageControl_BI"), QStringLiteral("TabSheet_BI2_1"));
+
+        QTest::mouseClick(child<QToolButton>(w, QStringLiteral("RzToolButton_Home")),
+                          Qt::LeftButton);
+        QVERIFY(child<QFrame>(w, QStringLiteral("RzPanel0"))->isVisible());
+        QTest::mouseClick(child<QToolButton>(w, QStringLiteral("RzToolButton_BI")), Qt::LeftButton);
+        QCOMPARE(currentPage(w, "RzPageControl_BI"), QStringLiteral("TabSheet_BI2_1"));
+
+        auto* business = child<GroupBarGroup>(w, QStringLiteral("RzGroup_BI1"));
+        QTest::mouseClick(itemOf(business, QStringLiteral("PC렌탈")), Qt::LeftButton);
+        QCOMPARE(currentPage(w, "RzPageControl_BI"), QStringLiteral("TabSheet_BI1_5"));
+
+        QTest::mouseClick(child<QToolButton>(w, QStringLiteral("RzToolButton_HR")), Qt::LeftButton);
+        QCOMPARE(currentPage(w, "RzPageControl_Main"), QStringLiteral("TabSheet_HR"));
+        QTest::mouseClick(itemOf(child<GroupBarGroup>(w, QStringLiteral("RzGroup_HR1")),
+                                 QStringLiteral("제증명관리")),
+                          Qt::LeftButton);
+        QCOMPARE(currentPage(w, "RzPageControl_HR"), QStringLiteral("TabSheet_HR1_3"));
+
+        QTest::mouseClick(child<QToolButton>(w, QStringLiteral("RzToolButton1")), Qt::LeftButton);
+        auto* customers = child<GroupBarGroup>(w, QStringLiteral("RzGroup_CRM1"));
+        for (const char* item : {"Action1", "Item2", "Item4"})
+            QTest::mouseClick(itemOf(customers, QString::fromLatin1(item)), Qt::LeftButton);
+        QCOMPARE(currentPage(w, "RzPageControl_Main"), QStringLiteral("TabSheet_CRM"));
+        QCOMPARE(currentPage(w, "RzPageControl_CRM"), QStringLiteral("TabSheet_CRM1_1"));
+
+        for (QTabWidget* control : w->findChildren<QTabWidget*>())
+            QVERIFY(!control->tabBar()->isVisible());
+    }
+
+    void setAuth_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<QStringList>("enabledSales");
+        QTest::addColumn<QString>("page");
+        const QStringList all = {"Action_Total_Sales", "Action_PCroom_Sales",
+                                 "Action_Multiroom_Sales", "Action_CoffeeShop_Sales",
+                                 "Action_Market_Sales"};
+        QTest::newRow("level 3") << 3 << "PC01" << false << all << "TabSheet_BI2_0";
+        QTest::newRow("level 0") << 0 << "MU01" << false << all << "TabSheet_BI2_0";
+        QTest::newRow("level -1") << -1 << "" << false << all << "TabSheet_BI2_0";
+        QTest::newRow("level 4 PC")
+            << 4 << "PC01" << true << QStringList{"Action_PCroom_Sales"} << "TabSheet_BI2_1";
+        QTest::newRow("level 4 MU")
+            << 4 << "MU01" << true << QStringList{"Action_Multiroom_Sales"} << "TabSheet_BI2_2";
+        QTest::newRow("level 4 MU and PC: PC first")
+            << 4 << "MUPC01" << true << QStringList{"Action_PCroom_Sales"} << "TabSheet_BI2_1";
+        QTest::newRow("level 9 small letters") << 9 << "pc01" << true << all << "TabSheet_BI2_2";
+        QTest::newRow("level 4 CO: empty page")
+            << 4 << "CO01" << true << QStringList{"Action_CoffeeShop_Sales"} << "TabSheet_BI1_3";
+        QTest::newRow("level 4 MA: empty page")
+            << 4 << "MA01" << true << QStringList{"Action_Market_Sales"} << "TabSheet_BI1_4";
+        QTest::newRow("level 4 no workplace") << 4 << "" << true << all << "TabSheet_BI2_2";
+    }
+
+    void setAuth()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, work);
+        QFETCH(bool, restricted);
+        QFETCH(QStringList, enabledSales);
+        QFETCH(QString, page);
+        TForm_Main* w = signedIn(level, work);
+
+        QCOMPARE(child<QToolButton>(w, QStringLiteral("RzToolButton_HR"))->isEnabled(),
+                 !restricted);
+        auto* business = child<GroupBarGroup>(w, QStringLiteral("RzGroup_BI1"));
+        QCOMPARE(business->isEnabled(), !restricted);
+        QCOMPARE(business->isOpened(), !restricted);
+        for (const char* name : {"RzToolButton_Home", "RzToolButton_BI", "RzToolButton1"})
+            QVERIFY(child<QToolButton>(w, QString::fromLatin1(name))->isEnabled());
+        QVERIFY(child<GroupBarGroup>(w, QStringLiteral("RzGroup_BI3"))->isEnabled());
+
+        QStringList enabled;
+        for (QAction* action :
+             child<QObject>(w, QStringLiteral("ActionList_BI2"))->findChildren<QAction*>()) {
+            if (action->isEnabled())
+                enabled << action->objectName();
+        }
+        QCOMPARE(enabled, enabledSales);
+        QCOMPARE(currentPage(w, "RzPageControl_BI"), page);
+        // The access rules decide pages, not the screen: home stays in front.
+        QVERIFY(!child<QFrame>(w, QStringLiteral("RzPanel1"))->isVisibleTo(w));
+
+        // The header toggles an enabled group; a closed, disabled one stays closed.
+        business->header()->click();
+        QVERIFY(!business->isOpened());
+    }
+
+    void connectingTwiceKeepsOneConnection()
+    {
+        TForm_Main w;
+        w.DB_Connection();
+        QVERIFY(w.UniConnection1.isConnected());
+        w.UniQuery1.setSql(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+        w.UniQuery1.open();
+        const QString first = w.UniQuery1.asString(QStringLiteral("id"));
+        w.DB_Connection();
+        w.UniQuery1.open();
+        QCOMPARE(w.UniQuery1.asString(QStringLiteral("id")), first);
+    }
+
+    void unreachableServerIsSilent()
+    {
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
+        TForm_Main w;
+        w.DB_Connection();
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
+                                            testdb::databaseName());
+        QVERIFY(!w.UniConnection1.isConnected());
+        QVERIFY(child<QLabel>(&w, QStringLiteral("RzStatusPane1"))->text().isEmpty());
+    }
+
+    void clockRunsOnItsOwn()
+    {
+        TForm_Main w;
+        auto* clock = child<QLabel>(&w, QStringLiteral("RzClockStatus1"));
+        const QDateTime shown =
+            QDateTime::fromString(clock->text(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(shown.isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            clock->text() != shown.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 3000);
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"

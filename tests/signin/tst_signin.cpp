@@ -1,0 +1,565 @@
+#include "signin/IniFile.h"
+#include "signin/LoginStatements.h"
+#include "signin/RememberedLogin.h"
+#include "signin/TForm_Login.h"
+#include "store/Connection.h"
+#include "store/Failure.h"
+#include "support/ModalAnswer.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using signin::RememberedLogin;
+
+namespace {
+
+const QString wrongMessage = QStringLiteral("입력하신 아이디와 패스워드가 잘못되었습니다.");
+
+// The answer the tests give to the save question, and whether it was asked.
+bool g_answer = true;
+bool g_asked = false;
+bool answerSaveQuestion()
+{
+    g_asked = true;
+    return g_answer;
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+} // namespace
+
+class TestSignin : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_ini;
+
+    template <typename T> static T* child(QObject* parent, const char* name)
+    {
+        T* w = parent->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no child %s", name);
+        return w;
+    }
+
+    // A dialog on screen as the main window shows it, fields loaded.
+    static std::unique_ptr<TForm_Login> shownDialog()
+    {
+        auto dialog = std::make_unique<TForm_Login>();
+        dialog->show();
+        return dialog;
+    }
+
+    static void fill(TForm_Login* dialog, const QString& id, const QString& password)
+    {
+        child<QLineEdit>(dialog, "RzEdit_user")->setText(id);
+        child<QLineEdit>(dialog, "RzEdit_password")->setText(password);
+    }
+
+    static QString status(TForm_Login* dialog)
+    {
+        return child<QLabel>(dialog, "RzStatusPane1")->text();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(testdb::setUp(QStringLiteral("t_signin"), &error), qPrintable(error));
+        // Backslashes go in through CHAR(92) so that no client escaping rule matters.
+        testdb::exec(QStringLiteral(
+            "INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, WORK_GB, WORK_BEGIN, WORK_END,"
+            " LEVEL_ID) VALUES"
+            " ('kim', PASSWORD('pw'), '김철수', 'PC01', 'PC방', '1899-12-30 09:30:00',"
+            "  '1899-12-30 18:00:00', 4),"
+            " ('o''brien', PASSWORD('it''s'), 'O''Brien', 'MU01', NULL, NULL, NULL, 2),"
+            " (CONCAT('back', CHAR(92), 'slash'), PASSWORD(CONCAT('a', CHAR(92), 'b')),"
+            "  'Back', 'CO01', NULL, NULL, NULL, 3),"
+            " ('  lead', PASSWORD('  pw'), 'Lead', 'MA01', NULL, NULL, NULL, 5),"
+            " ('nul', PASSWORD('pw'), NULL, NULL, NULL, NULL, NULL, NULL)"));
+        QVERIFY(m_dir.isValid());
+        m_ini = m_dir.filePath(QStringLiteral("User.ini"));
+        RememberedLogin::setPathForTests(m_ini);
+        TForm_Login::setSaveQuestionForTests(&answerSaveQuestion);
+    }
+
+    void init()
+    {
+        QFile::remove(m_ini);
+        g_answer = true;
+        g_asked = false;
+    }
+
+    void signInStatement_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("statement");
+        const QString head = QStringLiteral("SELECT ID, NAME, WORK_ID, WORK_GB, WORK_BEGIN, "
+                                            "WORK_END, LEVEL_ID FROM member WHERE ID = ");
+        QTest::newRow("plain") << "kim"
+                               << "pw" << head + "'kim' and PASSWORD = password('pw')";
+        QTest::newRow("quotes doubled")
+            << "a'b"
+            << "'x''" << head + "'a''b' and PASSWORD = password('''x''''')";
+        QTest::newRow("backslash kept, blanks kept")
+            << " a\\"
+            << "\\' " << head + "' a\\' and PASSWORD = password('\\'' ')";
+    }
+
+    void signInStatement()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        QFETCH(QString, statement);
+        QCOMPARE(signin::signInStatement(id, password), statement);
+    }
+
+    void credentialCheck_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("signedInAs");
+        QTest::newRow("right") << "kim"
+                               << "pw"
+                               << "kim";
+        QTest::newRow("wrong password") << "kim"
+                                        << "pW"
+                                        << "";
+        QTest::newRow("unknown id") << "lee"
+                                    << "pw"
+                                    << "";
+        QTest::newRow("quotes in both") << "o'brien"
+                                        << "it's"
+                                        << "o'brien";
+        QTest::newRow("backslashes as typed") << "back\\slash"
+                                              << "a\\b"
+                                              << "back\\slash";
+        QTest::newRow("leading blanks are sent") << "  lead"
+                                                 << "  pw"
+                                                 << "  lead";
+        QTest::newRow("blanks not trimmed away") << "lead"
+                                                 << "pw"
+                                                 << "";
+        QTest::newRow("quote injection") << "kim' OR '1'='1"
+                                         << "x' OR '1'='1"
+                                         << "";
+        QTest::newRow("comment injection") << "kim'-- "
+                                           << "x"
+                                           << "";
+        QTest::newRow("backslash injection") << "\\"
+                                             << ") OR 1=1 -- "
+                                             << "";
+        QTest::newRow("escaped quote injection") << "kim\\' OR 1=1 -- "
+                                                 << "x"
+                                                 << "";
+    }
+
+    void credentialCheck()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        QFETCH(QString, signedInAs);
+        auto dialog = shownDialog();
+        fill(dialog.get(), id, password);
+        QTest::keyClick(child<QLineEdit>(dialog.get(), "RzEdit_password"), Qt::Key_Return);
+
+        if (signedInAs.isEmpty()) {
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(status(dialog.get()), wrongMessage);
+            QVERIFY(child<QLineEdit>(dialog.get(), "RzEdit_user")->text().isEmpty());
+            QVERIFY(child<QLineEdit>(dialog.get(), "RzEdit_password")->text().isEmpty());
+            QCOMPARE(dialog->focusWidget(), child<QLineEdit>(dialog.get(), "RzEdit_user"));
+            QVERIFY(dialog->rc_LoginInfo.sLogin_ID.isEmpty());
+        } else {
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->result(), 1);
+            QCOMPARE(dialog->rc_LoginInfo.sLogin_ID, signedInAs);
+        }
+    }
+
+    void successFillsRecordAndDropsConnection()
+    {
+        auto dialog = shownDialog();
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        QTest::keyClick(child<QPushButton>(dialog.get(), "RzBitBtn_OK"), Qt::Key_Return);
+
+        QCOMPARE(dialog->result(), 1);
+        const TLoginInfo& info = dialog->rc_LoginInfo;
+        QCOMPARE(info.sLogin_ID, QStringLiteral("kim"));
+        QCOMPARE(info.sLogin_Name, QStringLiteral("김철수"));
+        QCOMPARE(info.sLogin_Work, QStringLiteral("PC01"));
+        QCOMPARE(info.sLogin_WorkGb, QStringLiteral("PC방"));
+        QCOMPARE(info.sLogin_WorkBegin, 9.5 / 24);
+        QCOMPARE(info.sLogin_WorkEnd, 0.75);
+        QCOMPARE(info.sLogin_Level, 4);
+        QVERIFY(!dialog->UniConnection1);
+        QVERIFY(!dialog->UniQuery1);
+        // Without its components the dialog cannot check again, and says so safely.
+        QVERIFY(!dialog->isUserOK(QStringLiteral("kim"), QStringLiteral("pw")));
+        QCOMPARE(dialog->rc_LoginInfo.sLogin_Name, QStringLiteral("김철수"));
+    }
+
+    void nullColumnsGiveEmptyValues()
+    {
+        auto dialog = shownDialog();
+        QVERIFY(dialog->isUserOK(QStringLiteral("nul"), QStringLiteral("pw")));
+        const TLoginInfo& info = dialog->rc_LoginInfo;
+        QCOMPARE(info.sLogin_ID, QStringLiteral("nul"));
+        QVERIFY(info.sLogin_Name.isEmpty());
+        QVERIFY(info.sLogin_Work.isEmpty());
+        QVERIFY(info.sLogin_WorkGb.isEmpty());
+        QCOMPARE(info.sLogin_WorkBegin, 0.0);
+        QCOMPARE(info.sLogin_WorkEnd, 0.0);
+        QCOMPARE(info.sLogin_Level, 0);
+    }
+
+    void blankInputIsRefused_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString noId = QStringLiteral("아이디를 입력하세요");
+        const QString noPassword = QStringLiteral("패스워드를 입력하세요");
+        QTest::newRow("both empty") << ""
+                                    << "" << noId << "RzEdit_user";
+        QTest::newRow("id blanks only") << "   "
+                                        << "pw" << noId << "RzEdit_user";
+        QTest::newRow("id control characters")
+            << QStringLiteral("\t\x01 ") << "pw" << noId << "RzEdit_user";
+        QTest::newRow("password empty") << "kim"
+                                        << "" << noPassword << "RzEdit_password";
+        QTest::newRow("password blanks only") << "kim"
+                                              << "  \t" << noPassword << "RzEdit_password";
+    }
+
+    void blankInputIsRefused()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        auto dialog = shownDialog();
+        QApplication::setActiveWindow(dialog.get());
+        fill(dialog.get(), id, password);
+        child<QPushButton>(dialog.get(), "RzBitBtn_OK")->click();
+
+        QCOMPARE(status(dialog.get()), message);
+        QCOMPARE(dialog->focusWidget()->objectName(), focus);
+        QCOMPARE(child<QLineEdit>(dialog.get(), "RzEdit_user")->text(), id);
+        QCOMPARE(child<QLineEdit>(dialog.get(), "RzEdit_password")->text(), password);
+        QVERIFY(dialog->isVisible());
+        // Nothing went to the server.
+        QVERIFY(!dialog->UniConnection1->isConnected());
+    }
+
+    void messageStaysUntilAFieldChanges()
+    {
+        auto dialog = shownDialog();
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("bad"));
+        dialog->RzBitBtn_OKClick();
+        QCOMPARE(status(dialog.get()), wrongMessage);
+        QTest::qWait(50);
+        QCOMPARE(status(dialog.get()), wrongMessage);
+        QTest::keyClick(child<QLineEdit>(dialog.get(), "RzEdit_password"), Qt::Key_A);
+        QVERIFY(status(dialog.get()).isEmpty());
+    }
+
+    void unreachableServerReadsAsWrongPassword()
+    {
+        // Nothing listens on port 1: the connect is refused.
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
+        auto dialog = shownDialog();
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        dialog->RzBitBtn_OKClick();
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
+                                            testdb::databaseName());
+        QCOMPARE(status(dialog.get()), wrongMessage);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(child<QLineEdit>(dialog.get(), "RzEdit_user")->text().isEmpty());
+
+        // The same dialog signs in once the server answers.
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        dialog->RzBitBtn_OKClick();
+        QCOMPARE(dialog->result(), 1);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect");
+        const int none = Qt::NoModifier;
+        QTest::newRow("id Enter") << "RzEdit_user" << int(Qt::Key_Return) << none << "ok";
+        QTest::newRow("id keypad Enter") << "RzEdit_user" << int(Qt::Key_Enter) << none << "ok";
+        QTest::newRow("id shift Enter")
+            << "RzEdit_user" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "ok";
+        QTest::newRow("id Escape") << "RzEdit_user" << int(Qt::Key_Escape) << none << "cancel";
+        QTest::newRow("password Enter") << "RzEdit_password" << int(Qt::Key_Return) << none << "ok";
+        QTest::newRow("password Escape")
+            << "RzEdit_password" << int(Qt::Key_Escape) << none << "cancel";
+        QTest::newRow("OK Enter") << "RzBitBtn_OK" << int(Qt::Key_Return) << none << "ok";
+        QTest::newRow("OK Escape") << "RzBitBtn_OK" << int(Qt::Key_Escape) << none << "cancel";
+        QTest::newRow("check box Enter")
+            << "RzCheckBox_login" << int(Qt::Key_Return) << none << "nothing";
+        QTest::newRow("check box Escape")
+            << "RzCheckBox_login" << int(Qt::Key_Escape) << none << "cancel";
+        QTest::newRow("window Enter") << "" << int(Qt::Key_Return) << none << "nothing";
+        QTest::newRow("window Escape") << "" << int(Qt::Key_Escape) << none << "cancel";
+        QTest::newRow("Cancel Enter")
+            << "RzBitBtn_Cancel" << int(Qt::Key_Return) << none << "cancel";
+        QTest::newRow("Cancel Escape")
+            << "RzBitBtn_Cancel" << int(Qt::Key_Escape) << none << "nothing";
+    }
+
+    void keys()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+        auto dialog = shownDialog();
+        dialog->setResult(0);
+        QWidget* receiver = target.isEmpty() ? dialog.get() : dialog->findChild<QWidget*>(target);
+        QVERIFY(receiver);
+        const bool ticked = child<QCheckBox>(dialog.get(), "RzCheckBox_login")->isChecked();
+        QTest::keyClick(receiver, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        if (effect == QLatin1String("cancel")) {
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->result(), 2);
+            return;
+        }
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), 0);
+        QCOMPARE(child<QCheckBox>(dialog.get(), "RzCheckBox_login")->isChecked(), ticked);
+        // With both fields empty the OK action shows up as its first message.
+        QCOMPARE(status(dialog.get()),
+                 effect == QLatin1String("ok") ? QStringLiteral("아이디를 입력하세요") : QString());
+    }
+
+    void closeBoxCancels()
+    {
+        auto dialog = shownDialog();
+        QVERIFY(dialog->close());
+        QCOMPARE(dialog->result(), 2);
+    }
+
+    void layoutAndTabOrder()
+    {
+        auto dialog = shownDialog();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Login"));
+        QCOMPARE(child<QLineEdit>(dialog.get(), "RzEdit_password")->echoMode(),
+                 QLineEdit::Password);
+        QCOMPARE(child<QCheckBox>(dialog.get(), "RzCheckBox_login")->text(),
+                 QStringLiteral("로그인 상태 유지"));
+        QStringList order;
+        QWidget* w = child<QLineEdit>(dialog.get(), "RzEdit_user");
+        for (int i = 0; i < 5; ++i, w = w->nextInFocusChain()) {
+            while (w->focusPolicy() == Qt::NoFocus)
+                w = w->nextInFocusChain();
+            order << w->objectName();
+        }
+        QCOMPARE(order, QStringList({"RzEdit_user", "RzEdit_password", "RzBitBtn_OK",
+                                     "RzBitBtn_Cancel", "RzCheckBox_login"}));
+        QCOMPARE(dialog->focusWidget(), child<QLineEdit>(dialog.get(), "RzEdit_user"));
+    }
+
+    // The remembered file across one sign-in: before, box, answer, outcome, after.
+    void rememberedFile_data()
+    {
+        QTest::addColumn<bool>("presentBefore");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("expectAsked");
+        QTest::addColumn<QString>("after"); // "none", "old" or "new"
+        QTest::newRow("absent, ticked, OK") << false << true << true << "pw" << true << "new";
+        QTest::newRow("absent, ticked, Cancel") << false << true << false << "pw" << true << "none";
+        QTest::newRow("present, ticked: rewritten silently")
+            << true << true << false << "pw" << false << "new";
+        QTest::newRow("present, unticked: deleted")
+            << true << false << true << "pw" << false << "none";
+        QTest::newRow("absent, unticked") << false << false << true << "pw" << false << "none";
+        QTest::newRow("present, ticked, failed sign-in")
+            << true << true << true << "bad" << false << "old";
+        QTest::newRow("present, unticked, failed sign-in")
+            << true << false << true << "bad" << false << "old";
+        QTest::newRow("absent, ticked, failed sign-in")
+            << false << true << true << "bad" << false << "none";
+    }
+
+    void rememberedFile()
+    {
+        QFETCH(bool, presentBefore);
+        QFETCH(bool, ticked);
+        QFETCH(bool, answer);
+        QFETCH(QString, password);
+        QFETCH(bool, expectAsked);
+        QFETCH(QString, after);
+        const QByteArray old = "[old]\nPASSWORD=oldpw\n[other]\nPASSWORD=x\n";
+        if (presentBefore)
+            writeFile(m_ini, old);
+        g_answer = answer;
+
+        auto dialog = shownDialog();
+        QCOMPARE(child<QCheckBox>(dialog.get(), "RzCheckBox_login")->isChecked(), presentBefore);
+        fill(dialog.get(), QStringLiteral("kim"), password);
+        child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(ticked);
+        QTest::keyClick(child<QLineEdit>(dialog.get(), "RzEdit_password"), Qt::Key_Return);
+
+        QCOMPARE(dialog->result(), password == QLatin1String("pw") ? 1 : 0);
+        QCOMPARE(g_asked, expectAsked);
+        if (after == QLatin1String("none"))
+            QVERIFY(!QFile::exists(m_ini));
+        else if (after == QLatin1String("old"))
+            QCOMPARE(readFile(m_ini), QString::fromUtf8(old));
+        else
+            QCOMPARE(readFile(m_ini), QStringLiteral("[kim]\nPASSWORD=pw\n"));
+    }
+
+    void cancelLeavesFileAlone()
+    {
+        const QByteArray old = "[old]\nPASSWORD=oldpw\n";
+        writeFile(m_ini, old);
+        auto dialog = shownDialog();
+        child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(false);
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QCOMPARE(dialog->result(), 2);
+        QCOMPARE(readFile(m_ini), QString::fromUtf8(old));
+    }
+
+    void questionBox()
+    {
+        TForm_Login::setSaveQuestionForTests(nullptr);
+        auto dialog = shownDialog();
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(true);
+        ModalAnswer answer(QMessageBox::Cancel);
+        dialog->RzBitBtn_OKClick();
+        TForm_Login::setSaveQuestionForTests(&answerSaveQuestion);
+
+        QVERIFY(answer.shown());
+        QCOMPARE(answer.title(), QStringLiteral("저장"));
+        QCOMPARE(answer.text(), QStringLiteral("아이디와 패스워드를 저장 하시겠습니까?"));
+        QCOMPARE(answer.defaultButton(), QMessageBox::Ok);
+        QCOMPARE(dialog->result(), 1);
+        QVERIFY(!QFile::exists(m_ini));
+    }
+
+    void loading_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("two sections: the first counts")
+            << QByteArray("[first]\nPASSWORD=one\n[second]\nPASSWORD=two\n") << "first"
+            << "one" << true;
+        QTest::newRow("no PASSWORD key") << QByteArray("[kim]\nOTHER=1\n") << "kim"
+                                         << "" << true;
+        QTest::newRow("no section: as if absent") << QByteArray("PASSWORD=stray\n; note\n") << ""
+                                                  << "" << false;
+        QTest::newRow("empty file: as if absent") << QByteArray() << ""
+                                                  << "" << false;
+        QTest::newRow("Windows line ends and BOM")
+            << QByteArray("\xEF\xBB\xBF[kim]\r\nPASSWORD=pw\r\n") << "kim"
+            << "pw" << true;
+    }
+
+    void loading()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        QFETCH(bool, ticked);
+        writeFile(m_ini, content);
+        auto dialog = shownDialog();
+        QCOMPARE(child<QLineEdit>(dialog.get(), "RzEdit_user")->text(), id);
+        QCOMPARE(child<QLineEdit>(dialog.get(), "RzEdit_password")->text(), password);
+        QCOMPARE(child<QCheckBox>(dialog.get(), "RzCheckBox_login")->isChecked(), ticked);
+        QVERIFY(status(dialog.get()).isEmpty());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << "kim"
+                               << "pw";
+        QTest::newRow("leading and trailing blanks") << "  kim "
+                                                     << " \tpw  ";
+        QTest::newRow("INI punctuation") << "[a]=b;c#"
+                                         << "=x]=[y;#";
+        QTest::newRow("backslashes and escapes") << "a\\u0041\\"
+                                                 << "\\\\n\\";
+        QTest::newRow("Korean") << "김철수"
+                                << "비밀 번호　";
+        QTest::newRow("control characters") << QStringLiteral("a\nb") << QStringLiteral("\r\x01");
+        QTest::newRow("only blanks") << "   "
+                                     << " ";
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        RememberedLogin::save(id, password);
+        const auto loaded = RememberedLogin::load();
+        QVERIFY(loaded);
+        QCOMPARE(loaded->id, id);
+        QCOMPARE(loaded->password, password);
+        QCOMPARE(QFile::permissions(m_ini) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void unwritableFileStopsTheSignIn()
+    {
+        const QString unwritable = m_dir.filePath(QStringLiteral("missing/User.ini"));
+        RememberedLogin::setPathForTests(unwritable);
+        auto dialog = shownDialog();
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(true);
+
+        QString message;
+        try {
+            dialog->RzBitBtn_OKClick();
+        } catch (const store::Failure& failure) {
+            message = failure.text();
+        }
+        QCOMPARE(message, QStringLiteral("Unable to write to %1").arg(unwritable));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->result() != 1);
+
+        // Unticking the box lets the sign-in complete.
+        child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(false);
+        dialog->RzBitBtn_OKClick();
+        RememberedLogin::setPathForTests(m_ini);
+        QCOMPARE(dialog->result(), 1);
+    }
+};
+
+QTEST_MAIN(TestSignin)
+#include "tst_signin.moc"
