@@ -1,6 +1,8 @@
 #include "app/Application.h"
 #include "app/Skin.h"
 #include "app/TForm_Main.h"
+#include "entry/TForm_Sales.h"
+#include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
 
 #include <QTimer>
@@ -12,6 +14,8 @@ int main(int argc, char** argv)
 
     Form_Main = new TForm_Main;
     Form_Login = new TForm_Login(Form_Main);
+    Form_Sales = new TForm_Sales(Form_Main);
+    Form_Spend = new TForm_Spend(Form_Main);
     // The main window may close before it was ever on screen (a cancelled
     // sign-in), when Qt would not see a last window close.
     QObject::connect(Form_Main, &TForm_Main::closed, &app, &QCoreApplication::quit,

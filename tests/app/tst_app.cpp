@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,6 +161,22 @@ private slots:
         QVERIFY(!child<QFrame>(w, QStringLiteral("RzPanel1"))->isVisible());
         QCOMPARE(currentPage(w, "RzPageControl_BI"), salesPage);
         QVERIFY(w->UniConnection1.isConnected());
+    }
+
+    void showAndCloseThroughBlur()
+    {
+        TForm_Main* w = shownAs(QStringLiteral("boss"));
+        QWidget* body = w->centralWidget();
+        QVERIFY(qobject_cast<QGraphicsBlurEffect*>(body->graphicsEffect()));
+        QTRY_VERIFY_WITH_TIMEOUT(!body->graphicsEffect(), 5000);
+
+        QSignalSpy closed(w, &TForm_Main::closed);
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QVERIFY(qobject_cast<QGraphicsBlurEffect*>(body->graphicsEffect()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!body->graphicsEffect());
     }
 
     void cancelEndsWithoutConnection_data()
