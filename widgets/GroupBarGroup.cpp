@@ -1,6 +1,7 @@
 #include "widgets/GroupBarGroup.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,9 +52,18 @@ QToolButton* GroupBarGroup::newItem()
     item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     item->setFixedHeight(itemHeight);
     item->setCursor(Qt::PointingHandCursor);
+    item->installEventFilter(this);
     m_itemLayout->insertWidget(m_itemLayout->count() - 1, item);
     applyHeight();
     return item;
+}
+
+bool GroupBarGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // An item shows its caption already; the action's tooltip would only repeat it.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 QToolButton* GroupBarGroup::addActionItem(QAction* action)

@@ -34,6 +34,9 @@ public:
 signals:
     void openedChanged(bool opened);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QToolButton* newItem();
     void applyHeight();
