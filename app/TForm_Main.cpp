@@ -1,5 +1,12 @@
 #include "app/TForm_Main.h"
 
+#include "entry/TForm_Sales.h"
+#include "ledger/LedgerStatements.h"
+#include "ledger/SalesExport.h"
+#include "ledger/SalesLedger.h"
+#include "ledger/SalesListPage.h"
+#include "widgets/StringGrid.h"
+
 #include "signin/TForm_Login.h"
 #include "widgets/ClockStatus.h"
 #include "widgets/GroupBar.h"
@@ -13,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QStatusBar>
@@ -78,6 +86,133 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(client, 1);
     buildStatusBar();
     layout->addWidget(RzStatusBar2);
+    buildSalesPages();
+}
+
+void TForm_Main::buildSalesPages()
+{
+    salesTotal = new SalesListPage(SalesListPage::totalNames, TabSheet_BI2_0);
+    salesPCroom = new SalesListPage(SalesListPage::pcRoomNames, TabSheet_BI2_1);
+    salesMultiroom = new SalesListPage(SalesListPage::multiroomNames, TabSheet_BI2_2);
+    TabSheet_BI2_0->layout()->addWidget(salesTotal);
+    TabSheet_BI2_1->layout()->addWidget(salesPCroom);
+    TabSheet_BI2_2->layout()->addWidget(salesMultiroom);
+
+    AdvPopupMenu1 = new QMenu(this);
+    AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
+    popToExcel = AdvPopupMenu1->addAction(QStringLiteral("ToExcel"));
+    popToExcel->setObjectName(QStringLiteral("popToExcel"));
+    popToExcel->setEnabled(false);
+    connect(popToExcel, &QAction::triggered, this, &TForm_Main::popToExcelClick);
+    AdvGridExcelIO1 = new SalesExport(this, this);
+
+    m_ledger = new SalesLedger(&UniConnection1, &UniQuery1, RzStatusPane1, popToExcel,
+                               {salesTotal, salesPCroom, salesMultiroom}, this);
+    m_ledger->setSalesDialog([](const QString& id) {
+        Form_Sales->gIDNum = id;
+        return Form_Sales->exec();
+    });
+
+    struct Wiring
+    {
+        SalesListPage* page;
+        void (TForm_Main::*search)();
+        void (TForm_Main::*insert)();
+        void (TForm_Main::*remove)();
+        void (TForm_Main::*open)(int, int);
+        void (TForm_Main::*mark)(int, int, bool);
+    };
+    const Wiring wiring[] = {
+        {salesTotal, &TForm_Main::RzBitBtn_SearchClick, &TForm_Main::RzBitBtn_InsertClick,
+         &TForm_Main::RzBitBtn_DeleteClick, &TForm_Main::SG_Total_SalesDblClickCell,
+         &TForm_Main::SG_Total_SalesCheckBoxClick},
+        {salesPCroom, &TForm_Main::RzBitBtn_Search_PCroomClick,
+         &TForm_Main::RzBitBtn_Insert_PCroomClick, &TForm_Main::RzBitBtn_Delete_PCroomClick,
+         &TForm_Main::SG_PCroom_SalesDblClickCell, &TForm_Main::SG_PCroom_SalesCheckBoxClick},
+        {salesMultiroom, &TForm_Main::RzBitBtn_Search_MultiroomClick,
+         &TForm_Main::RzBitBtn_Insert_MultiroomClick, &TForm_Main::RzBitBtn_Delete_MultiroomClick,
+         &TForm_Main::SG_Multiroom_SalesDblClickCell,
+         &TForm_Main::SG_Multiroom_SalesCheckBoxClick},
+    };
+    for (const Wiring& w : wiring) {
+        connect(w.page, &SalesListPage::searchRequested, this, w.search);
+        connect(w.page, &SalesListPage::insertRequested, this, w.insert);
+        connect(w.page, &SalesListPage::deleteRequested, this, w.remove);
+        connect(w.page->grid, &StringGrid::dblClickCell, this, w.open);
+        connect(w.page->grid, &StringGrid::checkBoxClick, this, w.mark);
+        connect(w.page, &SalesListPage::closeRequested, this, &QWidget::close);
+        connect(w.page->grid, &StringGrid::keyDown, this, &TForm_Main::SG_Total_SalesKeyDown);
+        w.page->grid->setPopupMenu(AdvPopupMenu1);
+    }
+}
+
+QString TForm_Main::makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
+                                 const QString& vp_sMemberID) const
+{
+    return ledger::makeSelQuery(vp_sWorkID, vp_sSaleDate, vp_sMemberID);
+}
+
+QString TForm_Main::makeDelQuery(const QString& vp_sNum) const
+{
+    return ledger::makeDelQuery(vp_sNum);
+}
+
+bool TForm_Main::initComponents(int vp_iInitGb)
+{
+    return m_ledger->initComponents(vp_iInitGb);
+}
+
+void TForm_Main::RzBitBtn_SearchClick() { m_ledger->search(salesTotal); }
+void TForm_Main::RzBitBtn_Search_PCroomClick() { m_ledger->search(salesPCroom); }
+void TForm_Main::RzBitBtn_Search_MultiroomClick() { m_ledger->search(salesMultiroom); }
+void TForm_Main::RzBitBtn_InsertClick() { m_ledger->insertRecord(salesTotal); }
+void TForm_Main::RzBitBtn_Insert_PCroomClick() { m_ledger->insertRecord(salesPCroom); }
+void TForm_Main::RzBitBtn_Insert_MultiroomClick() { m_ledger->insertRecord(salesMultiroom); }
+void TForm_Main::RzBitBtn_DeleteClick() { m_ledger->deleteTicked(salesTotal); }
+void TForm_Main::RzBitBtn_Delete_PCroomClick() { m_ledger->deleteTicked(salesPCroom); }
+void TForm_Main::RzBitBtn_Delete_MultiroomClick() { m_ledger->deleteTicked(salesMultiroom); }
+
+void TForm_Main::SG_Total_SalesDblClickCell(int ARow, int)
+{
+    m_ledger->openRecord(salesTotal, ARow);
+}
+
+void TForm_Main::SG_PCroom_SalesDblClickCell(int ARow, int)
+{
+    m_ledger->openRecord(salesPCroom, ARow);
+}
+
+void TForm_Main::SG_Multiroom_SalesDblClickCell(int ARow, int)
+{
+    m_ledger->openRecord(salesMultiroom, ARow);
+}
+
+void TForm_Main::SG_Total_SalesCheckBoxClick(int, int ARow, bool State)
+{
+    m_ledger->markRow(salesTotal, ARow, State);
+}
+
+void TForm_Main::SG_PCroom_SalesCheckBoxClick(int, int ARow, bool State)
+{
+    m_ledger->markRow(salesPCroom, ARow, State);
+}
+
+void TForm_Main::SG_Multiroom_SalesCheckBoxClick(int, int ARow, bool State)
+{
+    m_ledger->markRow(salesMultiroom, ARow, State);
+}
+
+void TForm_Main::SG_Total_SalesKeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        close();
+}
+
+void TForm_Main::popToExcelClick()
+{
+    // The list written is the one on which the menu was opened.
+    const StringGrid* grid = StringGrid::popupGrid(AdvPopupMenu1);
+    AdvGridExcelIO1->run(grid ? grid : salesTotal->grid);
 }
 
 TForm_Main::~TForm_Main() = default;

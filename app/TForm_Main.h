@@ -7,6 +7,10 @@
 
 class GroupBar;
 class GroupBarGroup;
+class QMenu;
+class SalesExport;
+class SalesLedger;
+class SalesListPage;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -67,6 +71,37 @@ public:
     void Action_PCroom_SalesExecute(QObject* Sender);
     void Action_Multiroom_SalesExecute(QObject* Sender);
 
+    // The three sales list pages and the work behind them.
+    SalesListPage* salesTotal;
+    SalesListPage* salesPCroom;
+    SalesListPage* salesMultiroom;
+    QMenu* AdvPopupMenu1;
+    QAction* popToExcel;
+    SalesExport* AdvGridExcelIO1;
+
+    QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
+                         const QString& vp_sMemberID) const;
+    QString makeDelQuery(const QString& vp_sNum) const;
+    bool initComponents(int vp_iInitGb);
+
+    void RzBitBtn_SearchClick();
+    void RzBitBtn_Search_PCroomClick();
+    void RzBitBtn_Search_MultiroomClick();
+    void RzBitBtn_InsertClick();
+    void RzBitBtn_Insert_PCroomClick();
+    void RzBitBtn_Insert_MultiroomClick();
+    void RzBitBtn_DeleteClick();
+    void RzBitBtn_Delete_PCroomClick();
+    void RzBitBtn_Delete_MultiroomClick();
+    void SG_Total_SalesDblClickCell(int ARow, int ACol);
+    void SG_PCroom_SalesDblClickCell(int ARow, int ACol);
+    void SG_Multiroom_SalesDblClickCell(int ARow, int ACol);
+    void SG_Total_SalesCheckBoxClick(int ACol, int ARow, bool State);
+    void SG_PCroom_SalesCheckBoxClick(int ACol, int ARow, bool State);
+    void SG_Multiroom_SalesCheckBoxClick(int ACol, int ARow, bool State);
+    void SG_Total_SalesKeyDown(int key);
+    void popToExcelClick();
+
     void setVisible(bool visible) override;
 
 signals:
@@ -89,6 +124,8 @@ private:
     QAction* addAction(QActionGroup* list, const QString& name, const QString& caption,
                        Handler handler);
     void runTransition(qreal from, qreal to, bool thenClose);
+    void buildSalesPages();
+    SalesLedger* m_ledger;
 
     QWidget* m_body;
     bool m_formShown = false;

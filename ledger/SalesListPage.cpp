@@ -135,23 +135,19 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     connect(grid, &StringGrid::checkBoxClick, this,
             [this](int, int row, bool state) { emit markRequested(row, state); });
 
-    watchKeys(member, true);
+    watchKeys(member);
     if (names.filterKeys) {
-        watchKeys(comboWork, true);
-        watchKeys(saleDate, true);
+        watchKeys(comboWork);
+        watchKeys(saleDate);
     }
-    watchKeys(grid, false);
 }
 
-void SalesListPage::watchKeys(QWidget* w, bool enterSearches)
+void SalesListPage::watchKeys(QWidget* w)
 {
-    w->setProperty("telu_enter_searches", enterSearches);
     w->installEventFilter(this);
     // Editable combos and date fields hand their keys to an inner line edit.
-    for (QLineEdit* inner : w->findChildren<QLineEdit*>()) {
-        inner->setProperty("telu_enter_searches", enterSearches);
+    for (QLineEdit* inner : w->findChildren<QLineEdit*>())
         inner->installEventFilter(this);
-    }
 }
 
 bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
@@ -163,9 +159,8 @@ bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
         emit closeRequested();
         return true;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        if (watched->property("telu_enter_searches").toBool())
-            emit searchRequested();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit searchRequested();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -78,5 +78,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void watchKeys(QWidget* w, bool enterSearches);
+    void watchKeys(QWidget* w);
 };

@@ -359,8 +359,6 @@ private slots:
         QTest::newRow("enter in combo") << "total" << "RzComboBox_Work" << int(Qt::Key_Return) << true << false;
         QTest::newRow("enter in date") << "total" << "RzDTE_SaleDate" << int(Qt::Key_Enter) << true << false;
         QTest::newRow("enter in multiroom staff edit") << "multi" << "RzEdit_Member_Multiroom" << int(Qt::Key_Return) << true << false;
-        QTest::newRow("enter in grid") << "pc" << "SG_PCroom_Sales" << int(Qt::Key_Return) << false << false;
-        QTest::newRow("escape in grid") << "total" << "SG_Total_Sales" << int(Qt::Key_Escape) << false << true;
         QTest::newRow("escape in staff edit") << "pc" << "RzEdit_Member_PCroom" << int(Qt::Key_Escape) << false << true;
         QTest::newRow("escape in pc date") << "pc" << "RzDTE_SaleDate_PCroom" << int(Qt::Key_Escape) << false << false;
     }

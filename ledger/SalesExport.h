@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QFileDialog;
+class QWidget;
+class StringGrid;
+namespace xls {
+struct Sheet;
+}
+
+// Saves a sales list as an Excel 97-2003 workbook: row 1 empty, row 2 the
+// headers, then the list's rows with the total row last; the check box column
+// is left out. An existing workbook keeps its sheets and gains the list.
+class SalesExport : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SalesExport(QWidget* dialogParent, QObject* parent = nullptr);
+
+    // Asks for the file, writes the grid, offers to open the file.
+    void run(const StringGrid* grid);
+
+    // Writes the grid into the workbook at path (a new one, or added to an
+    // existing one). Raises store::Failure with the reason when it cannot.
+    static void write(const StringGrid* grid, const QString& path);
+
+    // The sheet the grid becomes, before it is split to the format's limits.
+    static xls::Sheet sheetOf(const StringGrid* grid);
+
+    QFileDialog* SaveDialog1;
+};
