@@ -5,7 +5,7 @@
 #   bench/run.sh [SIZES...]      default: 100000 1000000
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-TELU_BENCH=1 "$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" >/dev/null
 TELU_DB_BUFFER_POOL=${TELU_DB_BUFFER_POOL:-2G} "$root/scripts/sandbox.sh" start
 sql() { "$root/scripts/db.sh" sql "$root/.sandbox" "$@"; }

@@ -7,11 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
   libmariadb-dev mariadb-server mariadb-client
   fonts-nanum xvfb xauth imagemagick
-  libfreexl-dev python3-xlrd
+  libfreexl-dev python3-xlrd gnumeric
 )
-if [ "${TELU_BENCH:-0}" = 1 ]; then
-  packages+=(gnumeric)
-fi
 
 missing=()
 for p in "${packages[@]}"; do
