@@ -5,14 +5,15 @@
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
 #include "store/Convert.h"
+#include "widgets/DatePicker.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
@@ -88,11 +89,9 @@ TForm_Sales::TForm_Sales(QWidget* parent) : QDialog(parent)
     RzComboBox_Work->setInsertPolicy(QComboBox::NoInsert);
 
     RzLabel2 = makeLabel(p, "RzLabel2", QStringLiteral("매출일"), 288, 32, 36, 13);
-    RzDateTimePicker_SaleDate = new QDateEdit(p);
+    RzDateTimePicker_SaleDate = new DatePicker(p);
     RzDateTimePicker_SaleDate->setObjectName(QStringLiteral("RzDateTimePicker_SaleDate"));
     RzDateTimePicker_SaleDate->setGeometry(344, 29, 150, 21);
-    RzDateTimePicker_SaleDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    RzDateTimePicker_SaleDate->setCalendarPopup(true);
 
     RzLabel3 = makeLabel(p, "RzLabel3", QStringLiteral("아이디"), 40, 63, 36, 13);
     RzEdit_MemberID = makeEdit(p, "RzEdit_MemberID", 96, 60, 150, 21, false);
@@ -184,6 +183,10 @@ void TForm_Sales::showEvent(QShowEvent* event)
 
 void TForm_Sales::FormShow()
 {
+    // The reset moves the focus between fields the user never left: no field
+    // check may run for that.
+    gShowing = true;
+    const auto showingDone = qScopeGuard([this] { gShowing = false; });
     initComponents();
     DB_Connection();
     SetComboBox_Work();
@@ -461,7 +464,7 @@ bool TForm_Sales::eventFilter(QObject* watched, QEvent* event)
         RzComboBox_WorkKeyDown(Qt::Key_Escape);
         return true;
     }
-    if (event->type() == QEvent::FocusOut && isVisible()) {
+    if (event->type() == QEvent::FocusOut && isVisible() && !gShowing) {
         // Only a move to another control leaves a field; a message box or a
         // popup taking the focus for a while does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

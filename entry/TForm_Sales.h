@@ -102,6 +102,7 @@ private:
     TSpendRecordArray lShownSpend;
     TSpendRecordArray lConfirmedSpend;
     bool gSpendConfirmed = false;
+    bool gShowing = false;
 };
 
 extern TForm_Sales* Form_Sales;

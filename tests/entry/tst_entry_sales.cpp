@@ -1,0 +1,491 @@
+#include "ModalDriver.h"
+#include "app/Application.h"
+#include "entry/TForm_Sales.h"
+#include "entry/TForm_Spend.h"
+#include "signin/TForm_Login.h"
+#include "support/TestDb.h"
+#include "widgets/StringGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestEntrySales : public QObject
+{
+    Q_OBJECT
+
+    TForm_Sales* dlg = nullptr;
+
+    template <typename T = QLineEdit> T* field(const char* name)
+    {
+        return dlg->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Shows the dialog for a new record, active so that focus moves for real.
+    bool openNew()
+    {
+        dlg->hide();
+        dlg->gIDNum.clear();
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        return QApplication::activeWindow() == dlg;
+    }
+
+    // Types into a field and leaves it with Tab; returns the text of any box shown.
+    QString typeAndLeave(QLineEdit* edit, const QString& text)
+    {
+        // A message box earlier may have left the dialog inactive, and an
+        // inactive window sends no focus events.
+        QApplication::setActiveWindow(dlg);
+        if (QApplication::activeWindow() != dlg)
+            return QStringLiteral("dialog not active");
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QString message;
+        auto watch = modal::answerMessage(&message);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        return message;
+    }
+
+    QString salesCount() { return testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(testdb::setUp(QStringLiteral("t_entry_sales"), &error), qPrintable(error));
+        testdb::exec(QStringLiteral(
+            "INSERT INTO work (ID, WORK_NAME) VALUES ('PC01', 'PC방 강남'), ('MU01', '멀티방');"
+            "INSERT INTO member (ID, NAME, WORK_ID, LEVEL_ID) VALUES ('staff01', '김직원', "
+            "'PC01', 5)"));
+        Form_Login = new TForm_Login;
+        Form_Login->rc_LoginInfo.sLogin_ID = QStringLiteral("staff01");
+        Form_Login->rc_LoginInfo.sLogin_Work = QStringLiteral("PC01");
+        Form_Login->rc_LoginInfo.sLogin_WorkBegin = 0.375; // 09:00
+        Form_Login->rc_LoginInfo.sLogin_WorkEnd = 0.75;    // 18:00
+        Form_Spend = new TForm_Spend;
+        dlg = Form_Sales = new TForm_Sales;
+    }
+
+    void cleanupTestCase()
+    {
+        delete Form_Sales;
+        delete Form_Spend;
+        delete Form_Login;
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("rightAligned");
+
+        QTest::newRow("workplace") << "RzComboBox_Work" << QRect(96, 29, 150, 21) << true << false;
+        QTest::newRow("sale date")
+            << "RzDateTimePicker_SaleDate" << QRect(344, 29, 150, 21) << true << false;
+        QTest::newRow("ID") << "RzEdit_MemberID" << QRect(96, 60, 150, 21) << true << false;
+        QTest::newRow("begin") << "RzMaskEdit_BeginTime" << QRect(344, 60, 59, 21) << true << true;
+        QTest::newRow("end") << "RzMaskEdit_EndTime" << QRect(434, 60, 59, 21) << true << true;
+        QTest::newRow("daily") << "RzMaskEdit_SalesDaily" << QRect(96, 93, 150, 21) << false
+                               << true;
+        QTest::newRow("card") << "RzMaskEdit_CardAmt" << QRect(96, 126, 150, 21) << true << true;
+        QTest::newRow("cash") << "RzMaskEdit_CashAmt" << QRect(96, 157, 150, 21) << true << true;
+        QTest::newRow("coupon") << "RzMaskEdit_EtcAmt" << QRect(96, 190, 150, 21) << true << true;
+        QTest::newRow("history") << "RzEdit_SpendHist" << QRect(344, 94, 150, 21) << false << false;
+        QTest::newRow("expense button")
+            << "RzBitBtn_AddSpend" << QRect(500, 90, 29, 25) << true << false;
+        QTest::newRow("expense total")
+            << "RzMaskEdit_SpendAmt" << QRect(344, 126, 150, 21) << false << true;
+        QTest::newRow("closing") << "RzMaskEdit_ClosingAmt" << QRect(344, 190, 150, 21) << false
+                                 << true;
+        QTest::newRow("OK") << "RzBitBtn1" << QRect(171, 230, 75, 25) << true << false;
+        QTest::newRow("Cancel") << "RzBitBtn2" << QRect(297, 230, 75, 25) << true << false;
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(bool, enabled);
+        QFETCH(bool, rightAligned);
+        auto* w = dlg->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), geometry);
+        QCOMPARE(w->isEnabled(), enabled);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            QCOMPARE(bool(edit->alignment() & Qt::AlignRight), rightAligned);
+    }
+
+    void tabOrderFollowsTheFields()
+    {
+        QVERIFY(openNew());
+        QStringList order;
+        QWidget* w = field<QComboBox>("RzComboBox_Work");
+        w->setFocus();
+        for (int i = 0; i < 11; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order,
+                 (QStringList{"RzComboBox_Work", "RzDateTimePicker_SaleDate", "RzEdit_MemberID",
+                              "RzMaskEdit_BeginTime", "RzMaskEdit_EndTime", "RzMaskEdit_CardAmt",
+                              "RzMaskEdit_CashAmt", "RzMaskEdit_EtcAmt", "RzBitBtn_AddSpend",
+                              "RzBitBtn1", "RzBitBtn2"}));
+    }
+
+    void newRecordDefaults()
+    {
+        QVERIFY(openNew());
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("매출관리"));
+        auto* work = field<QComboBox>("RzComboBox_Work");
+        QCOMPARE(work->currentText(), QStringLiteral("PC방 강남"));
+        QCOMPARE(work->currentData().toString(), QStringLiteral("PC01"));
+        QCOMPARE(work->count(), 3);
+        QCOMPARE(field<QDateEdit>("RzDateTimePicker_SaleDate")->date(), QDate::currentDate());
+        QCOMPARE(field("RzMaskEdit_BeginTime")->text(), QStringLiteral("900"));
+        QCOMPARE(field("RzMaskEdit_EndTime")->text(), QStringLiteral("1800"));
+        QCOMPARE(field("RzEdit_MemberID")->text(), QStringLiteral("staff01"));
+        for (const char* name :
+             {"RzMaskEdit_SalesDaily", "RzMaskEdit_CardAmt", "RzMaskEdit_CashAmt",
+              "RzMaskEdit_EtcAmt", "RzMaskEdit_SpendAmt", "RzMaskEdit_ClosingAmt"})
+            QCOMPARE(field(name)->text(), QStringLiteral("0"));
+        QCOMPARE(field("RzEdit_SpendHist")->text(), QString());
+        QCOMPARE(dlg->focusWidget(), field("RzMaskEdit_CardAmt"));
+    }
+
+    void storedRecordIsShownAsStored()
+    {
+        testdb::exec(QStringLiteral(
+            "INSERT INTO sales (ID, WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
+            "CARD_AMT, CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT) VALUES (500, "
+            "'MU01', '2014-01-17', '09:30:00', '00:00:00', 'staff01', 1, 200000, 150000, 5000, "
+            "'water/', 8000, 2)"));
+        dlg->hide();
+        dlg->gIDNum = QStringLiteral("500");
+        dlg->show();
+        QCOMPARE(field<QComboBox>("RzComboBox_Work")->currentData().toString(),
+                 QStringLiteral("MU01"));
+        QCOMPARE(field<QDateEdit>("RzDateTimePicker_SaleDate")->date(), QDate(2014, 1, 17));
+        QCOMPARE(field("RzMaskEdit_BeginTime")->text(), QStringLiteral("930"));
+        QCOMPARE(field("RzMaskEdit_EndTime")->text(), QStringLiteral("0"));
+        QCOMPARE(field("RzMaskEdit_SalesDaily")->text(), QStringLiteral("1"));
+        QCOMPARE(field("RzMaskEdit_ClosingAmt")->text(), QStringLiteral("2"));
+        QCOMPARE(field("RzEdit_SpendHist")->text(), QStringLiteral("water/"));
+        dlg->hide();
+        testdb::exec(QStringLiteral("DELETE FROM sales"));
+    }
+
+    void timeCheck_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("left");
+
+        const QString wrong = QStringLiteral("잘못된 시간입니다. 다시입력해주세요");
+        for (const char* name : {"RzMaskEdit_BeginTime", "RzMaskEdit_EndTime"}) {
+            const auto row = [name](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", name + 11, what) << QString::fromLatin1(name);
+            };
+            row("2500 is refused") << "2500" << wrong << "";
+            row("2400 passes") << "2400"
+                               << ""
+                               << "2400";
+            row("minutes are not limited") << "0975"
+                                           << ""
+                                           << "0975";
+            row("at most four characters") << "12345"
+                                           << ""
+                                           << "1234";
+            row("negative passes") << "-930"
+                                   << ""
+                                   << "-930";
+            row("text is no number") << "abc"
+                                     << "'abc' is not a valid integer value"
+                                     << "abc";
+        }
+    }
+
+    void timeCheck()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, left);
+        QVERIFY(openNew());
+        auto* time = dlg->findChild<QLineEdit*>(name);
+        QCOMPARE(time->maxLength(), 4);
+        QCOMPARE(typeAndLeave(time, typed), message);
+        QCOMPARE(time->text(), left);
+        // A refused time takes the focus back; a failed conversion does not.
+        QCOMPARE(dlg->focusWidget() == time, message.startsWith(u'잘'));
+    }
+
+    void memberCheck_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("left");
+
+        QTest::newRow("unknown ID") << "nobody"
+                                    << "아이디가 잘못되었습니다. 다시입력해주세요"
+                                    << "";
+        QTest::newRow("quote in the ID") << "x' OR '1'='1"
+                                         << "아이디가 잘못되었습니다. 다시입력해주세요"
+                                         << "";
+        QTest::newRow("known ID") << "staff01"
+                                  << ""
+                                  << "staff01";
+        QTest::newRow("empty ID is not looked up") << ""
+                                                   << ""
+                                                   << "";
+    }
+
+    void memberCheck()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, left);
+        QVERIFY(openNew());
+        QLineEdit* id = field("RzEdit_MemberID");
+        QCOMPARE(typeAndLeave(id, typed), message);
+        QCOMPARE(id->text(), left);
+        QCOMPARE(dlg->focusWidget() == id, !message.isEmpty());
+    }
+
+    void sums_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("coupon");
+        QTest::addColumn<QString>("spend");
+        QTest::addColumn<QString>("daily");
+        QTest::addColumn<QString>("closing");
+
+        QTest::newRow("example") << "200000"
+                                 << "150000"
+                                 << "5000"
+                                 << "12000"
+                                 << "350000"
+                                 << "338000";
+        QTest::newRow("card with a comma counts 0") << "12,000"
+                                                    << "150000"
+                                                    << "0"
+                                                    << "0"
+                                                    << "150000"
+                                                    << "150000";
+        QTest::newRow("negative amounts") << "-500"
+                                          << "100"
+                                          << "0"
+                                          << "1000"
+                                          << "-400"
+                                          << "-1400";
+    }
+
+    void sums()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, cash);
+        QFETCH(QString, coupon);
+        QFETCH(QString, spend);
+        QFETCH(QString, daily);
+        QFETCH(QString, closing);
+        QVERIFY(openNew());
+        field("RzMaskEdit_SpendAmt")->setText(spend);
+        field("RzMaskEdit_CardAmt")->setText(card);
+        field("RzMaskEdit_EtcAmt")->setText(coupon);
+        QCOMPARE(typeAndLeave(field("RzMaskEdit_CashAmt"), cash), QString());
+        QCOMPARE(field("RzMaskEdit_SalesDaily")->text(), daily);
+        QCOMPARE(field("RzMaskEdit_ClosingAmt")->text(), closing);
+    }
+
+    void expenseHandBack_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("closing");
+
+        QTest::newRow("OK") << "RzBitBtn1"
+                            << "water/tissue/"
+                            << "12000"
+                            << "338000";
+        QTest::newRow("Cancel") << "RzBitBtn2"
+                                << "water/tissue/"
+                                << "12000"
+                                << "338000";
+        QTest::newRow("close box") << ""
+                                   << ""
+                                   << "0"
+                                   << "350000";
+    }
+
+    void expenseHandBack()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, history);
+        QFETCH(QString, total);
+        QFETCH(QString, closing);
+        QVERIFY(openNew());
+        field("RzMaskEdit_CardAmt")->setText(QStringLiteral("200000"));
+        field("RzMaskEdit_CashAmt")->setText(QStringLiteral("150000"));
+        field("RzEdit_SpendHist")->setText(QStringLiteral("stale/"));
+        auto watch = modal::whenShown([&](QWidget* w) {
+            auto* spend = qobject_cast<TForm_Spend*>(w);
+            QVERIFY(spend);
+            auto* grid = spend->findChild<StringGrid*>(QStringLiteral("SG_Spend"));
+            grid->setCell(1, 1, QStringLiteral("water"));
+            grid->setCell(2, 1, QStringLiteral("8000"));
+            grid->setCell(1, 3, QStringLiteral("tissue"));
+            grid->setCell(2, 3, QStringLiteral("4000"));
+            if (button.isEmpty())
+                spend->close();
+            else
+                spend->findChild<QPushButton*>(button)->click();
+        });
+        field<QPushButton>("RzBitBtn_AddSpend")->click();
+        QCOMPARE(field("RzEdit_SpendHist")->text(), history);
+        QCOMPARE(field("RzMaskEdit_SpendAmt")->text(), total);
+        QCOMPARE(field("RzMaskEdit_SalesDaily")->text(), QStringLiteral("350000"));
+        QCOMPARE(field("RzMaskEdit_ClosingAmt")->text(), closing);
+    }
+
+    void escape_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("closes");
+
+        QTest::newRow("card field") << "RzMaskEdit_CardAmt" << true;
+        QTest::newRow("workplace") << "RzComboBox_Work" << true;
+        QTest::newRow("sale date") << "RzDateTimePicker_SaleDate" << true;
+        QTest::newRow("begin time") << "RzMaskEdit_BeginTime" << true;
+        QTest::newRow("OK button") << "RzBitBtn1" << false;
+        QTest::newRow("expense button") << "RzBitBtn_AddSpend" << false;
+    }
+
+    void escape()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, closes);
+        const QString before = salesCount();
+        dlg->hide();
+        dlg->gIDNum.clear();
+        bool openAfterEscape = true;
+        QString focused;
+        auto watch = modal::whenShown([&](QWidget*) {
+            QApplication::setActiveWindow(dlg);
+            auto* w = dlg->findChild<QWidget*>(focus);
+            w->setFocus();
+            focused =
+                QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            QTest::keyClick(w, Qt::Key_Escape);
+            openAfterEscape = dlg->isVisible();
+            if (openAfterEscape)
+                dlg->close();
+        });
+        QCOMPARE(dlg->exec(), 2);
+        QCOMPARE(focused, focus);
+        QCOMPARE(openAfterEscape, !closes);
+        QCOMPARE(salesCount(), before);
+    }
+
+    void cancelAndCloseBoxWriteNothing_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void cancelAndCloseBoxWriteNothing()
+    {
+        QFETCH(bool, closeBox);
+        const QString before = salesCount();
+        dlg->hide();
+        dlg->gIDNum.clear();
+        auto watch = modal::whenShown([&](QWidget*) {
+            field("RzMaskEdit_CardAmt")->setText(QStringLiteral("1000"));
+            if (closeBox)
+                dlg->close();
+            else
+                field<QPushButton>("RzBitBtn2")->click();
+        });
+        QCOMPARE(dlg->exec(), 2);
+        QCOMPARE(salesCount(), before);
+    }
+
+    void okRefusesIncompleteRecords_data()
+    {
+        QTest::addColumn<QString>("workplace");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+
+        QTest::newRow("no workplace") << ""
+                                      << "staff01"
+                                      << "사업장을 선택해주세요"
+                                      << "RzComboBox_Work";
+        QTest::newRow("blank workplace") << "  "
+                                         << "staff01"
+                                         << "사업장을 선택해주세요"
+                                         << "RzComboBox_Work";
+        QTest::newRow("no staff ID") << "PC방 강남"
+                                     << " "
+                                     << "아이디를 입력해주세요"
+                                     << "RzEdit_MemberID";
+        QTest::newRow("unknown staff ID") << "PC방 강남"
+                                          << "ghost"
+                                          << "아이디가 잘못되었습니다. 다시입력해주세요"
+                                          << "RzEdit_MemberID";
+    }
+
+    void okRefusesIncompleteRecords()
+    {
+        QFETCH(QString, workplace);
+        QFETCH(QString, member);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        const QString before = salesCount();
+        QVERIFY(openNew());
+        auto* work = field<QComboBox>("RzComboBox_Work");
+        work->setCurrentIndex(work->findText(workplace));
+        work->setEditText(workplace);
+        field("RzEdit_MemberID")->setText(member);
+        QString shown;
+        {
+            auto watch = modal::answerMessage(&shown);
+            field<QPushButton>("RzBitBtn1")->click();
+        }
+        QCOMPARE(shown, message);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->focusWidget(), dlg->findChild<QWidget*>(focus));
+        QCOMPARE(salesCount(), before);
+    }
+
+    void enterConfirmsACompleteRecord()
+    {
+        const QString before = salesCount();
+        QVERIFY(openNew());
+        QTest::keyClicks(field("RzMaskEdit_CardAmt"), QStringLiteral("5"));
+        QTest::keyClick(field("RzMaskEdit_CardAmt"), Qt::Key_Return);
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(salesCount().toInt(), before.toInt() + 1);
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CONCAT_WS('|', WORK_ID, MEMBER_ID, CARD_AMT) "
+                                              "FROM sales ORDER BY ID DESC LIMIT 1")),
+                 QStringLiteral("PC01|staff01|5"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestEntrySales test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_entry_sales.moc"
