@@ -16,7 +16,7 @@ HEAD = ("SELECT sales.ID, work.WORK_NAME, sales.SALE_DATE, sales.BEGIN_TIME, sal
         "member.NAME, sales.SALE_AMT, sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, "
         "sales.SPEND_HIST, sales.SPEND_AMT, sales.CLOSING_AMT FROM member, sales LEFT OUTER JOIN "
         "work ON sales.WORK_ID = work.ID WHERE 1=1 AND sales.MEMBER_ID = member.ID")
-one_day = (datetime.date.today() - datetime.timedelta(days=400)).strftime("%Y%m%d")
+one_day = (datetime.date.today() - datetime.timedelta(days=100)).strftime("%Y%m%d")
 SHAPES = {
     "no filter": ("", "", "", " ORDER BY ID;"),
     "one date": ("", one_day, "", f" AND sales.SALE_DATE = '{one_day}' ORDER BY ID;"),

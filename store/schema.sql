@@ -23,11 +23,13 @@ CREATE TABLE IF NOT EXISTS member (
 -- member or workplace has gone.
 --
 -- Indexes are chosen for the search of the sales lists, which joins member and
--- sales and orders by the record id. The server should drive that join from
--- sales in id order: an index on MEMBER_ID (or on member.NAME, or WORK_ID) lets
--- it start from member instead and then materialise and sort the whole result,
--- which made the unfiltered list three times and the workplace-type list twice
--- as slow at a million records. SALE_DATE is selective and safe.
+-- sales and orders by the record id. The server must drive that join from
+-- sales in id order. An index on sales.MEMBER_ID (or on WORK_ID, or on
+-- member.NAME) lets MariaDB start from member instead and then materialise and
+-- sort the whole result: at a million records it made the unfiltered list
+-- two to three times and the workplace-type list three times as slow, for a
+-- staff-name prefix search of 0.1 s instead of 1.1 s. The whole list is the
+-- common case, so that index is left out. SALE_DATE is selective and safe.
 CREATE TABLE IF NOT EXISTS sales (
   ID          INT          NOT NULL AUTO_INCREMENT,
   WORK_ID     VARCHAR(20)  NULL,
