@@ -33,6 +33,11 @@ start() {
   if alive; then kill "$(cat "$pidf")" 2>/dev/null || true; sleep 1; fi
   rm -f "$pidf" "$sock"
   [ "$port" = auto ] && port=$(free_port)
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    echo "Port $port is taken by another server. If it is the system's MariaDB service," >&2
+    echo "stop it first (sudo systemctl stop mariadb) or build with another TELU_DB_HOST." >&2
+    exit 1
+  fi
   echo "$port" > "$dir/port"
 
   local user=()
