@@ -9,6 +9,8 @@
 #include "widgets/StringGrid.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -335,6 +337,18 @@ private slots:
         l.total->insertButton->click();
         QCOMPARE(l.dialogIds.size(), 3);
         QCOMPARE(l.dialogIds.last(), QString());
+    }
+
+    void copiesSelectedRowsInColumnOrder()
+    {
+        Ledger l;
+        l.total->searchButton->click();
+        StringGrid* grid = l.total->grid;
+        grid->horizontalHeader()->moveSection(2, 1);
+        grid->selectRow(0);
+        QTest::keySequence(grid, QKeySequence::Copy);
+        const QStringList cells = QGuiApplication::clipboard()->text().chopped(1).split(u'\t');
+        QCOMPARE(cells.mid(0, 4), (QStringList{"", "강남 PC방", "1", "2014-01-17"}));
     }
 
     void markFollowsTheBox()
