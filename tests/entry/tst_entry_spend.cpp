@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "SpendLine.h"
 #include "entry/TForm_Spend.h"
 #include "store/Failure.h"
 #include "widgets/StringGrid.h"
@@ -10,16 +11,6 @@
 namespace {
 
 using Rows = QMap<int, QStringList>; // grid row -> content, amount, remark
-
-TSpendRecord line(int id, const QString& content, int amount, const QString& remark = {})
-{
-    TSpendRecord r;
-    r.sSpendID = id;
-    r.sSpendCont = content;
-    r.sSpendAmt = amount;
-    r.sSpendEtc = remark;
-    return r;
-}
 
 // The grid's rows 1 to 9 as "id|content|amount|remark", empty rows as "|||".
 QStringList gridRows(const StringGrid* grid)

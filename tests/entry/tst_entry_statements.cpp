@@ -1,4 +1,5 @@
 #include "entry/SalesStatements.h"
+#include "SpendLine.h"
 
 #include <QtTest>
 
@@ -24,16 +25,6 @@ SalesValues example()
     v.spendAmt = QStringLiteral("12000");
     v.closingAmt = QStringLiteral("338000");
     return v;
-}
-
-TSpendRecord line(int id, const QString& content, int amount, const QString& remark = {})
-{
-    TSpendRecord r;
-    r.sSpendID = id;
-    r.sSpendCont = content;
-    r.sSpendAmt = amount;
-    r.sSpendEtc = remark;
-    return r;
 }
 
 TSpendRecordArray lines(const QList<QPair<int, TSpendRecord>>& at)

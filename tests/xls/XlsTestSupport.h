@@ -18,6 +18,20 @@
 
 namespace xlstest {
 
+inline xls::Sheet makeSheet(const std::string& name, std::vector<std::vector<xls::Cell>> rows)
+{
+    xls::Sheet s;
+    s.name = name;
+    s.rows = std::move(rows);
+    return s;
+}
+
+// Every file of a folder, hidden ones included: temporary files must not stay.
+inline QStringList folderEntries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 // One sheet as a reader saw it: an empty QVariant for an empty cell, a double
 // for a number, a QString for text.
 struct ReadSheet

@@ -22,19 +22,6 @@ namespace biff = xls::detail::biff;
 
 namespace {
 
-Sheet makeSheet(const std::string& name, std::vector<std::vector<Cell>> rows)
-{
-    Sheet s;
-    s.name = name;
-    s.rows = std::move(rows);
-    return s;
-}
-
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 std::vector<std::uint8_t> toVector(const QByteArray& bytes)
 {
     return {bytes.begin(), bytes.end()};

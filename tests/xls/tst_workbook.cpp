@@ -33,19 +33,6 @@ std::uint32_t headerField(const QByteArray& file, int offset)
     return v;
 }
 
-Sheet makeSheet(const std::string& name, std::vector<std::vector<Cell>> rows)
-{
-    Sheet s;
-    s.name = name;
-    s.rows = std::move(rows);
-    return s;
-}
-
-QStringList folderEntries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 class WorkbookTest : public QObject
