@@ -2,6 +2,7 @@
 
 #include "ledger/LedgerStatements.h"
 #include "ledger/SalesListPage.h"
+#include "store/Busy.h"
 #include "store/Connection.h"
 #include "store/Failure.h"
 #include "store/Query.h"
@@ -74,6 +75,8 @@ void SalesLedger::search(SalesListPage* page)
         m_status->setText(QStringLiteral("Error of DB Connection."));
         return;
     }
+    // Filling and sizing a long list takes a while after the server answered.
+    store::BusyScope busy;
     initComponents(2);
     m_query->close();
     m_query->setSql(ledger::makeSelQuery(page->workValue(), page->compactDate(), page->memberName()));
