@@ -131,8 +131,7 @@ void TForm_Main::buildSalesPages()
          &TForm_Main::SG_PCroom_SalesDblClickCell, &TForm_Main::SG_PCroom_SalesCheckBoxClick},
         {salesMultiroom, &TForm_Main::RzBitBtn_Search_MultiroomClick,
          &TForm_Main::RzBitBtn_Insert_MultiroomClick, &TForm_Main::RzBitBtn_Delete_MultiroomClick,
-         &TForm_Main::SG_Multiroom_SalesDblClickCell,
-         &TForm_Main::SG_Multiroom_SalesCheckBoxClick},
+         &TForm_Main::SG_Multiroom_SalesDblClickCell, &TForm_Main::SG_Multiroom_SalesCheckBoxClick},
     };
     for (const Wiring& w : wiring) {
         connect(w.page, &SalesListPage::searchRequested, this, w.search);
@@ -162,15 +161,42 @@ bool TForm_Main::initComponents(int vp_iInitGb)
     return m_ledger->initComponents(vp_iInitGb);
 }
 
-void TForm_Main::RzBitBtn_SearchClick() { m_ledger->search(salesTotal); }
-void TForm_Main::RzBitBtn_Search_PCroomClick() { m_ledger->search(salesPCroom); }
-void TForm_Main::RzBitBtn_Search_MultiroomClick() { m_ledger->search(salesMultiroom); }
-void TForm_Main::RzBitBtn_InsertClick() { m_ledger->insertRecord(salesTotal); }
-void TForm_Main::RzBitBtn_Insert_PCroomClick() { m_ledger->insertRecord(salesPCroom); }
-void TForm_Main::RzBitBtn_Insert_MultiroomClick() { m_ledger->insertRecord(salesMultiroom); }
-void TForm_Main::RzBitBtn_DeleteClick() { m_ledger->deleteTicked(salesTotal); }
-void TForm_Main::RzBitBtn_Delete_PCroomClick() { m_ledger->deleteTicked(salesPCroom); }
-void TForm_Main::RzBitBtn_Delete_MultiroomClick() { m_ledger->deleteTicked(salesMultiroom); }
+void TForm_Main::RzBitBtn_SearchClick()
+{
+    m_ledger->search(salesTotal);
+}
+void TForm_Main::RzBitBtn_Search_PCroomClick()
+{
+    m_ledger->search(salesPCroom);
+}
+void TForm_Main::RzBitBtn_Search_MultiroomClick()
+{
+    m_ledger->search(salesMultiroom);
+}
+void TForm_Main::RzBitBtn_InsertClick()
+{
+    m_ledger->insertRecord(salesTotal);
+}
+void TForm_Main::RzBitBtn_Insert_PCroomClick()
+{
+    m_ledger->insertRecord(salesPCroom);
+}
+void TForm_Main::RzBitBtn_Insert_MultiroomClick()
+{
+    m_ledger->insertRecord(salesMultiroom);
+}
+void TForm_Main::RzBitBtn_DeleteClick()
+{
+    m_ledger->deleteTicked(salesTotal);
+}
+void TForm_Main::RzBitBtn_Delete_PCroomClick()
+{
+    m_ledger->deleteTicked(salesPCroom);
+}
+void TForm_Main::RzBitBtn_Delete_MultiroomClick()
+{
+    m_ledger->deleteTicked(salesMultiroom);
+}
 
 void TForm_Main::SG_Total_SalesDblClickCell(int ARow, int)
 {

@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_ledger <database> <port> [workplace] [yyyymmdd] [name]\n");
+        std::fprintf(stderr,
+                     "usage: bench_ledger <database> <port> [workplace] [yyyymmdd] [name]\n");
         return 2;
     }
     store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), args[2].toUInt(), args[1]);
@@ -57,7 +58,8 @@ int main(int argc, char** argv)
     multi->hide();
     total->resize(window.size());
     SalesLedger ledger(&connection, &query, &status, &exportAction, {total, pc, multi});
-    QObject::connect(total, &SalesListPage::searchRequested, &ledger, [&] { ledger.search(total); });
+    QObject::connect(total, &SalesListPage::searchRequested, &ledger,
+                     [&] { ledger.search(total); });
     connection.configureFromSettings();
     connection.open();
     if (args.size() > 3)
@@ -80,7 +82,7 @@ int main(int argc, char** argv)
     total->grid->viewport()->repaint();
     const qint64 scrollMs = timer.elapsed();
 
-    const int rows = total->grid->rowCount() - 2;  // header and total row
+    const int rows = total->grid->rowCount() - 2; // header and total row
     std::printf("rows %d ms %lld scroll_ms %lld peak_kb %ld\n", rows, searchMs, scrollMs, peakKb());
     return 0;
 }

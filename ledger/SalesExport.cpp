@@ -39,7 +39,7 @@ xls::Sheet SalesExport::sheetOf(const StringGrid* grid)
     xls::Sheet sheet;
     sheet.name = sheetName;
     sheet.rows.reserve(std::size_t(grid->rowCount()) + 1);
-    sheet.rows.emplace_back();  // row 1 stays empty
+    sheet.rows.emplace_back(); // row 1 stays empty
     const int cols = grid->colCount();
     for (int row = 0; row < grid->rowCount(); ++row) {
         std::vector<xls::Cell> cells;

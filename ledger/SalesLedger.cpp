@@ -79,7 +79,8 @@ void SalesLedger::search(SalesListPage* page)
     store::BusyScope busy;
     initComponents(2);
     m_query->close();
-    m_query->setSql(ledger::makeSelQuery(page->workValue(), page->compactDate(), page->memberName()));
+    m_query->setSql(
+        ledger::makeSelQuery(page->workValue(), page->compactDate(), page->memberName()));
     // The rows go from the client library straight into the grid's storage,
     // one at a time: the whole result is never held twice.
     m_query->openStreaming();

@@ -13,38 +13,71 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-const SalesListPage::Names SalesListPage::totalNames = {
-    "RzPanel_TabBI2", "RzLabel_Work",   "RzLabel_SaleDate", "RzLabel1",
-    "RzComboBox_Work", "RzDTE_SaleDate", "RzEdit_Member",   "RzBitBtn_Search",
-    "RzBitBtn_Insert", "RzBitBtn_Delete", "SG_Total_Sales", 0,
-    false,             QPoint(73, 8),    false,             true};
+const SalesListPage::Names SalesListPage::totalNames = {"RzPanel_TabBI2",
+                                                        "RzLabel_Work",
+                                                        "RzLabel_SaleDate",
+                                                        "RzLabel1",
+                                                        "RzComboBox_Work",
+                                                        "RzDTE_SaleDate",
+                                                        "RzEdit_Member",
+                                                        "RzBitBtn_Search",
+                                                        "RzBitBtn_Insert",
+                                                        "RzBitBtn_Delete",
+                                                        "SG_Total_Sales",
+                                                        0,
+                                                        false,
+                                                        QPoint(73, 8),
+                                                        false,
+                                                        true};
 
-const SalesListPage::Names SalesListPage::pcRoomNames = {
-    "RzPanel_TabBI2_1",       "RzLabel2",
-    "RzLabel3",               "RzLabel4",
-    "RzComboBox_Work_PCroom", "RzDTE_SaleDate_PCroom",
-    "RzEdit_Member_PCroom",   "RzBitBtn_Search_PCroom",
-    "RzBitBtn_Insert_PCroom", "RzBitBtn_Delete_PCroom",
-    "SG_PCroom_Sales",        1,
-    true,                     QPoint(73, 8),
-    true,                     false};
+const SalesListPage::Names SalesListPage::pcRoomNames = {"RzPanel_TabBI2_1",
+                                                         "RzLabel2",
+                                                         "RzLabel3",
+                                                         "RzLabel4",
+                                                         "RzComboBox_Work_PCroom",
+                                                         "RzDTE_SaleDate_PCroom",
+                                                         "RzEdit_Member_PCroom",
+                                                         "RzBitBtn_Search_PCroom",
+                                                         "RzBitBtn_Insert_PCroom",
+                                                         "RzBitBtn_Delete_PCroom",
+                                                         "SG_PCroom_Sales",
+                                                         1,
+                                                         true,
+                                                         QPoint(73, 8),
+                                                         true,
+                                                         false};
 
-const SalesListPage::Names SalesListPage::multiroomNames = {
-    "RzPanel2",                  "RzLabel5",
-    "RzLabel6",                  "RzLabel7",
-    "RzComboBox_Work_Multiroom", "RzDTE_SaleDate_Multiroom",
-    "RzEdit_Member_Multiroom",   "RzBitBtn_Search_Multiroom",
-    "RzBitBtn_Insert_Multiroom", "RzBitBtn_Delete_Multiroom",
-    "SG_Multiroom_Sales",        2,
-    true,                        QPoint(72, 7),
-    false,                       false};
+const SalesListPage::Names SalesListPage::multiroomNames = {"RzPanel2",
+                                                            "RzLabel5",
+                                                            "RzLabel6",
+                                                            "RzLabel7",
+                                                            "RzComboBox_Work_Multiroom",
+                                                            "RzDTE_SaleDate_Multiroom",
+                                                            "RzEdit_Member_Multiroom",
+                                                            "RzBitBtn_Search_Multiroom",
+                                                            "RzBitBtn_Insert_Multiroom",
+                                                            "RzBitBtn_Delete_Multiroom",
+                                                            "SG_Multiroom_Sales",
+                                                            2,
+                                                            true,
+                                                            QPoint(72, 7),
+                                                            false,
+                                                            false};
 
-const QStringList SalesListPage::headers = {
-    QString(),         QStringLiteral("No."),    QStringLiteral("사업장"),
-    QStringLiteral("매출일"),   QStringLiteral("시작시간"), QStringLiteral("종료시간"),
-    QStringLiteral("담당직원"), QStringLiteral("매출금액"), QStringLiteral("카드"),
-    QStringLiteral("현금"),     QStringLiteral("기타"),     QStringLiteral("지출내역"),
-    QStringLiteral("지출금액"), QStringLiteral("마감금액")};
+const QStringList SalesListPage::headers = {QString(),
+                                            QStringLiteral("No."),
+                                            QStringLiteral("사업장"),
+                                            QStringLiteral("매출일"),
+                                            QStringLiteral("시작시간"),
+                                            QStringLiteral("종료시간"),
+                                            QStringLiteral("담당직원"),
+                                            QStringLiteral("매출금액"),
+                                            QStringLiteral("카드"),
+                                            QStringLiteral("현금"),
+                                            QStringLiteral("기타"),
+                                            QStringLiteral("지출내역"),
+                                            QStringLiteral("지출금액"),
+                                            QStringLiteral("마감금액")};
 
 namespace {
 
@@ -68,14 +101,15 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     panel->setFixedHeight(35);
 
     labelWork = place(new QLabel(QStringLiteral("사업장"), panel), names.labelWork, 31, 10, 36, 13);
-    labelDate = place(new QLabel(QStringLiteral("매출일"), panel), names.labelDate, 200, 10, 36, 13);
+    labelDate =
+        place(new QLabel(QStringLiteral("매출일"), panel), names.labelDate, 200, 10, 36, 13);
     labelMember =
         place(new QLabel(QStringLiteral("담당직원"), panel), names.labelMember, 370, 10, 48, 13);
     for (QLabel* l : {labelWork, labelDate, labelMember})
         l->adjustSize();
 
-    comboWork = place(new QComboBox(panel), names.combo, names.comboPos.x(), names.comboPos.y(),
-                      90, 21);
+    comboWork =
+        place(new QComboBox(panel), names.combo, names.comboPos.x(), names.comboPos.y(), 90, 21);
     comboWork->setEditable(true);
     comboWork->setInsertPolicy(QComboBox::NoInsert);
     const QStringList items = {QString(), QStringLiteral("PC방"), QStringLiteral("멀티방"),
@@ -96,8 +130,10 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     searchButton = place(new QPushButton(panel), names.search, 534, 4, 27, 25);
     searchButton->setIcon(QIcon(QStringLiteral(":/app/icons/search.svg")));
     searchButton->setIconSize(QSize(16, 16));
-    insertButton = place(new QPushButton(QStringLiteral("입력"), panel), names.insert, 582, 4, 43, 25);
-    deleteButton = place(new QPushButton(QStringLiteral("삭제"), panel), names.remove, 639, 4, 43, 25);
+    insertButton =
+        place(new QPushButton(QStringLiteral("입력"), panel), names.insert, 582, 4, 43, 25);
+    deleteButton =
+        place(new QPushButton(QStringLiteral("삭제"), panel), names.remove, 639, 4, 43, 25);
 
     grid = new StringGrid(14, 2, this);
     grid->setObjectName(QString::fromLatin1(names.grid));

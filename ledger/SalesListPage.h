@@ -30,11 +30,11 @@ public:
         const char* insert;
         const char* remove;
         const char* grid;
-        int comboIndex;      // item shown at start
-        bool comboFixed;     // disabled, left out of the tab order
+        int comboIndex;  // item shown at start
+        bool comboFixed; // disabled, left out of the tab order
         QPoint comboPos;
-        bool gridFirst;      // the grid comes before the panel in tab order
-        bool filterKeys;     // Enter and Escape in the combo and the date field too
+        bool gridFirst;  // the grid comes before the panel in tab order
+        bool filterKeys; // Enter and Escape in the combo and the date field too
     };
 
     static const Names totalNames;

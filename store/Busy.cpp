@@ -6,7 +6,10 @@ namespace {
 BusyHook g_hook = nullptr;
 }
 
-void setBusyHook(BusyHook hook) { g_hook = hook; }
+void setBusyHook(BusyHook hook)
+{
+    g_hook = hook;
+}
 
 BusyScope::BusyScope()
 {

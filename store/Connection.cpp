@@ -44,11 +44,26 @@ template <typename T> static void assignClosing(Connection& c, T& field, const T
     field = value;
 }
 
-void Connection::setServer(const QString& server) { assignClosing(*this, m_server, server); }
-void Connection::setPort(unsigned int port) { assignClosing(*this, m_port, port); }
-void Connection::setUserName(const QString& userName) { assignClosing(*this, m_userName, userName); }
-void Connection::setPassword(const QString& password) { assignClosing(*this, m_password, password); }
-void Connection::setDatabase(const QString& database) { assignClosing(*this, m_database, database); }
+void Connection::setServer(const QString& server)
+{
+    assignClosing(*this, m_server, server);
+}
+void Connection::setPort(unsigned int port)
+{
+    assignClosing(*this, m_port, port);
+}
+void Connection::setUserName(const QString& userName)
+{
+    assignClosing(*this, m_userName, userName);
+}
+void Connection::setPassword(const QString& password)
+{
+    assignClosing(*this, m_password, password);
+}
+void Connection::setDatabase(const QString& database)
+{
+    assignClosing(*this, m_database, database);
+}
 
 void Connection::configureFromSettings()
 {
@@ -121,8 +136,14 @@ void Connection::execute(const QString& sql)
     } while (mysql_next_result(m_handle) == 0);
 }
 
-void Connection::begin() { execute(QStringLiteral("START TRANSACTION")); }
-void Connection::commit() { execute(QStringLiteral("COMMIT")); }
+void Connection::begin()
+{
+    execute(QStringLiteral("START TRANSACTION"));
+}
+void Connection::commit()
+{
+    execute(QStringLiteral("COMMIT"));
+}
 
 void Connection::rollback()
 {

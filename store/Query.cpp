@@ -60,7 +60,7 @@ void Query::run(bool streaming)
     if (!m_result) {
         if (mysql_field_count(h) != 0)
             m_connection->raiseError();
-        return;  // a statement without rows opens empty
+        return; // a statement without rows opens empty
     }
     m_streaming = streaming;
     m_count = streaming ? 0 : qint64(mysql_num_rows(m_result));

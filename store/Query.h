@@ -42,7 +42,7 @@ public:
     bool eof() const { return m_row == nullptr; }
     void next();
 
-    int fieldIndex(const QString& name) const;  // -1 when absent
+    int fieldIndex(const QString& name) const; // -1 when absent
     int fieldCount() const { return m_columns; }
 
     QString asString(const QString& name) const;
@@ -65,7 +65,7 @@ private:
     qint64 m_count = 0;
     int m_columns = 0;
     bool m_streaming = false;
-    QHash<QString, int> m_names;  // lower-case name -> index
+    QHash<QString, int> m_names; // lower-case name -> index
     QList<int> m_types;
 };
 

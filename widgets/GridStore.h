@@ -46,7 +46,12 @@ public:
     template <typename F> void forEachInColumn(int col, F&& f) const;
 
 private:
-    enum Flag : uint8_t { HasBox = 1, Checked = 2, Marked = 4 };
+    enum Flag : uint8_t
+    {
+        HasBox = 1,
+        Checked = 2,
+        Marked = 4
+    };
     bool flag(int row, Flag f) const { return row >= 0 && row < m_rows && (m_flags[row] & f); }
     void setFlag(int row, Flag f, bool on);
     static qint64 key(int col, int row) { return (qint64(row) << 16) | col; }
@@ -56,10 +61,10 @@ private:
     int m_rows = 0;
     int m_checkCol = -1;
     std::vector<char> m_arena;
-    std::vector<uint64_t> m_rowStart;  // per row: arena offset of its texts
-    std::vector<uint16_t> m_cellEnd;   // per cell: end offset inside its row
-    std::vector<uint8_t> m_flags;      // per row
-    QHash<qint64, QString> m_loose;    // cells written one by one
+    std::vector<uint64_t> m_rowStart; // per row: arena offset of its texts
+    std::vector<uint16_t> m_cellEnd;  // per cell: end offset inside its row
+    std::vector<uint8_t> m_flags;     // per row
+    QHash<qint64, QString> m_loose;   // cells written one by one
 };
 
 template <typename F> void GridStore::forEachInColumn(int col, F&& f) const

@@ -1,5 +1,5 @@
-#include "entry/SalesStatements.h"
 #include "SpendLine.h"
+#include "entry/SalesStatements.h"
 
 #include <QtTest>
 

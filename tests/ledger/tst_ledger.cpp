@@ -10,8 +10,8 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,9 +51,12 @@ struct Ledger
             return dialogResult;
         });
         for (SalesListPage* p : {total, pc, multi}) {
-            QObject::connect(p, &SalesListPage::searchRequested, &ledger, [this, p] { ledger.search(p); });
-            QObject::connect(p, &SalesListPage::deleteRequested, &ledger, [this, p] { ledger.deleteTicked(p); });
-            QObject::connect(p, &SalesListPage::insertRequested, &ledger, [this, p] { ledger.insertRecord(p); });
+            QObject::connect(p, &SalesListPage::searchRequested, &ledger,
+                             [this, p] { ledger.search(p); });
+            QObject::connect(p, &SalesListPage::deleteRequested, &ledger,
+                             [this, p] { ledger.deleteTicked(p); });
+            QObject::connect(p, &SalesListPage::insertRequested, &ledger,
+                             [this, p] { ledger.insertRecord(p); });
             QObject::connect(p, &SalesListPage::openRequested, &ledger,
                              [this, p](int row) { ledger.openRecord(p, row); });
             QObject::connect(p, &SalesListPage::markRequested, &ledger,
@@ -86,18 +89,22 @@ private slots:
         testdb::exec(QStringLiteral(
             "DELETE FROM spend; DELETE FROM sales; DELETE FROM member; DELETE FROM work;"
             "ALTER TABLE sales AUTO_INCREMENT = 1;"
-            "INSERT INTO work VALUES ('PC01', '강남 PC방'), ('PC02', '신촌 PC방'), ('MU01', '홍대 멀티방');"
+            "INSERT INTO work VALUES ('PC01', '강남 PC방'), ('PC02', '신촌 PC방'), ('MU01', '홍대 "
+            "멀티방');"
             "INSERT INTO member (ID, NAME, WORK_ID, LEVEL_ID) VALUES ('kim', '김철수', 'PC01', 4),"
             " ('lee', '이영희', 'MU01', 4), ('bs', 'a\\\\b', 'PC02', 4);"
-            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, CARD_AMT,"
+            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
+            "CARD_AMT,"
             " CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT) VALUES"
-            " ('PC01', '2014-01-17', '09:00:00', '18:00:00', 'kim', 350000, 200000, 150000, 5000, 'water/', 8000, 342000),"
+            " ('PC01', '2014-01-17', '09:00:00', '18:00:00', 'kim', 350000, 200000, 150000, 5000, "
+            "'water/', 8000, 342000),"
             " ('MU01', '2014-01-17', '14:00:00', '23:00:00', 'lee', 100, 60, 40, 0, '', 0, 100),"
             " ('PC02', '2014-01-18', '09:00:00', '18:00:00', 'kim', NULL, 10, NULL, 0, '', 0, 10),"
             " ('XX99', '2014-01-18', '09:00:00', '18:00:00', 'kim', 1, 1, 0, 0, '', 0, 1),"
             " ('PC01', '2014-01-19', '09:00:00', '18:00:00', 'gone', 999, 999, 0, 0, '', 0, 999),"
             " ('PC02', '2014-01-19', '09:00:00', '18:00:00', 'bs', 7, 7, 0, 0, '', 0, 7);"
-            "INSERT INTO spend (SALES_ID, SPEND_CONTENT, SPEND_AMT) VALUES (1, 'water', 8000), (2, 'tea', 1);"));
+            "INSERT INTO spend (SALES_ID, SPEND_CONTENT, SPEND_AMT) VALUES (1, 'water', 8000), (2, "
+            "'tea', 1);"));
     }
 
     void searchStatement_data()
@@ -107,26 +114,47 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tail");
         const QString join = QStringLiteral(" AND sales.MEMBER_ID = member.ID");
-        QTest::newRow("no filter") << "" << "18991230" << "" << join + " ORDER BY ID;";
+        QTest::newRow("no filter") << ""
+                                   << "18991230"
+                                   << "" << join + " ORDER BY ID;";
         QTest::newRow("all three")
-            << "PC" << "20140117" << "김"
+            << "PC"
+            << "20140117"
+            << "김"
             << join + " AND sales.WORK_ID like 'PC%' AND sales.SALE_DATE = '20140117' AND "
                       "member.NAME like '김%' ORDER BY ID;";
-        QTest::newRow("date only") << "" << "20140117" << ""
-                                   << join + " AND sales.SALE_DATE = '20140117' ORDER BY ID;";
+        QTest::newRow("date only") << ""
+                                   << "20140117"
+                                   << "" << join + " AND sales.SALE_DATE = '20140117' ORDER BY ID;";
         QTest::newRow("quote, date before 2000")
-            << "MU" << "19991231" << "O'Neil"
+            << "MU"
+            << "19991231"
+            << "O'Neil"
             << join + " AND sales.WORK_ID like 'MU%' AND member.NAME like 'O''Neil%' ORDER BY ID;";
-        QTest::newRow("threshold itself") << "" << "20000000" << "" << join + " ORDER BY ID;";
+        QTest::newRow("threshold itself") << ""
+                                          << "20000000"
+                                          << "" << join + " ORDER BY ID;";
         QTest::newRow("first day above")
-            << "" << "20000101" << "" << join + " AND sales.SALE_DATE = '20000101' ORDER BY ID;";
-        QTest::newRow("prefix of threshold") << "" << "2000" << "" << join + " ORDER BY ID;";
+            << ""
+            << "20000101"
+            << "" << join + " AND sales.SALE_DATE = '20000101' ORDER BY ID;";
+        QTest::newRow("prefix of threshold") << ""
+                                             << "2000"
+                                             << "" << join + " ORDER BY ID;";
         QTest::newRow("wildcards pass")
-            << "P_" << "" << "%철" << join + " AND sales.WORK_ID like 'P_%' AND member.NAME like '%철%' ORDER BY ID;";
+            << "P_"
+            << ""
+            << "%철"
+            << join + " AND sales.WORK_ID like 'P_%' AND member.NAME like '%철%' ORDER BY ID;";
         QTest::newRow("trailing backslash doubled")
-            << "PC\\" << "" << "a\\" << join + " AND sales.WORK_ID like 'PC\\\\%' AND member.NAME like 'a\\\\%' ORDER BY ID;";
-        QTest::newRow("blanks kept")
-            << " PC " << "" << "" << join + " AND sales.WORK_ID like ' PC %' ORDER BY ID;";
+            << "PC\\"
+            << ""
+            << "a\\"
+            << join +
+                   " AND sales.WORK_ID like 'PC\\\\%' AND member.NAME like 'a\\\\%' ORDER BY ID;";
+        QTest::newRow("blanks kept") << " PC "
+                                     << ""
+                                     << "" << join + " AND sales.WORK_ID like ' PC %' ORDER BY ID;";
     }
 
     void searchStatement()
@@ -171,7 +199,8 @@ private slots:
         }
         // Columns are sized to their widest text plus 10.
         const QFontMetrics fm(l.total->grid->font());
-        QVERIFY(l.total->grid->columnWidth(2) >= fm.horizontalAdvance(QStringLiteral("홍대 멀티방")) + 10);
+        QVERIFY(l.total->grid->columnWidth(2) >=
+                fm.horizontalAdvance(QStringLiteral("홍대 멀티방")) + 10);
     }
 
     void filtersAndTotalCaption_data()
@@ -183,13 +212,29 @@ private slots:
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("saleSum");
-        QTest::newRow("pc page") << "pc" << "" << QDate() << "" << QStringList{"1", "3", "6"} << "PC방" << "350007";
-        QTest::newRow("multiroom page") << "multi" << "" << QDate() << "" << QStringList{"2"} << "멀티방" << "100";
-        QTest::newRow("type chosen") << "total" << "PC방" << QDate() << "" << QStringList{"1", "3", "6"} << "PC방" << "350007";
-        QTest::newRow("typed workplace id") << "total" << " PC02 " << QDate() << "" << QStringList{"3", "6"} << "PC02" << "7";
-        QTest::newRow("one date") << "total" << "" << QDate(2014, 1, 18) << "" << QStringList{"3", "4"} << "총" << "1";
-        QTest::newRow("name prefix") << "total" << "" << QDate() << " 이 " << QStringList{"2"} << "총" << "100";
-        QTest::newRow("backslash in name") << "total" << "" << QDate() << "a\\" << QStringList{"6"} << "총" << "7";
+        QTest::newRow("pc page") << "pc"
+                                 << "" << QDate() << "" << QStringList{"1", "3", "6"} << "PC방"
+                                 << "350007";
+        QTest::newRow("multiroom page") << "multi"
+                                        << "" << QDate() << "" << QStringList{"2"} << "멀티방"
+                                        << "100";
+        QTest::newRow("type chosen")
+            << "total"
+            << "PC방" << QDate() << "" << QStringList{"1", "3", "6"} << "PC방"
+            << "350007";
+        QTest::newRow("typed workplace id")
+            << "total"
+            << " PC02 " << QDate() << "" << QStringList{"3", "6"} << "PC02"
+            << "7";
+        QTest::newRow("one date") << "total"
+                                  << "" << QDate(2014, 1, 18) << "" << QStringList{"3", "4"} << "총"
+                                  << "1";
+        QTest::newRow("name prefix") << "total"
+                                     << "" << QDate() << " 이 " << QStringList{"2"} << "총"
+                                     << "100";
+        QTest::newRow("backslash in name") << "total"
+                                           << "" << QDate() << "a\\" << QStringList{"6"} << "총"
+                                           << "7";
     }
 
     void filtersAndTotalCaption()
@@ -275,8 +320,9 @@ private slots:
         l.pc->searchButton->click();
         // The header box ticks every row, the total row included.
         QHeaderView* header = l.pc->grid->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, 5));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, 5));
         bool checked = false;
         QVERIFY(l.pc->grid->getCheckBoxState(0, l.pc->grid->rowCount() - 1, &checked) && checked);
         QCOMPARE(SalesLedger::tickedIds(l.pc), QStringLiteral("1, 3, 6"));
@@ -311,7 +357,8 @@ private slots:
         header->moveSection(1, 7);
         header->moveSection(2, 0);
         QCOMPARE(l.total->grid->cell(1, 1), QStringLiteral("1"));
-        QCOMPARE(l.total->grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("No."));
+        QCOMPARE(l.total->grid->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("No."));
         l.total->grid->setCheckBoxState(0, 2, true);
         QCOMPARE(SalesLedger::tickedIds(l.total), QStringLiteral("2"));
         l.total->searchButton->click();
@@ -369,12 +416,23 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("searches");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("enter in staff edit") << "total" << "RzEdit_Member" << int(Qt::Key_Return) << true << false;
-        QTest::newRow("enter in combo") << "total" << "RzComboBox_Work" << int(Qt::Key_Return) << true << false;
-        QTest::newRow("enter in date") << "total" << "RzDTE_SaleDate" << int(Qt::Key_Enter) << true << false;
-        QTest::newRow("enter in multiroom staff edit") << "multi" << "RzEdit_Member_Multiroom" << int(Qt::Key_Return) << true << false;
-        QTest::newRow("escape in staff edit") << "pc" << "RzEdit_Member_PCroom" << int(Qt::Key_Escape) << false << true;
-        QTest::newRow("escape in pc date") << "pc" << "RzDTE_SaleDate_PCroom" << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("enter in staff edit")
+            << "total"
+            << "RzEdit_Member" << int(Qt::Key_Return) << true << false;
+        QTest::newRow("enter in combo")
+            << "total"
+            << "RzComboBox_Work" << int(Qt::Key_Return) << true << false;
+        QTest::newRow("enter in date") << "total"
+                                       << "RzDTE_SaleDate" << int(Qt::Key_Enter) << true << false;
+        QTest::newRow("enter in multiroom staff edit")
+            << "multi"
+            << "RzEdit_Member_Multiroom" << int(Qt::Key_Return) << true << false;
+        QTest::newRow("escape in staff edit")
+            << "pc"
+            << "RzEdit_Member_PCroom" << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("escape in pc date")
+            << "pc"
+            << "RzDTE_SaleDate_PCroom" << int(Qt::Key_Escape) << false << false;
     }
 
     void keys()

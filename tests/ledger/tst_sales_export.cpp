@@ -40,7 +40,8 @@ private slots:
         testdb::exec(QStringLiteral(
             "INSERT INTO work VALUES ('PC01', '강남 PC방'), ('MU01', '홍대 멀티방');"
             "INSERT INTO member (ID, NAME, WORK_ID, LEVEL_ID) VALUES ('kim', '김철수', 'PC01', 4);"
-            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, CARD_AMT,"
+            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
+            "CARD_AMT,"
             " CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT) VALUES"
             " ('PC01', '2014-01-17', '09:00:00', '18:00:00', 'kim', 350000, 200000, 150000, 5000,"
             " 'water/tissue/', 12000, 338000),"
@@ -71,7 +72,7 @@ private slots:
         const auto sheets = read(path);
         QCOMPARE(sheets.size(), 1);
         const auto& rows = sheets[0].rows;
-        QCOMPARE(rows.size(), 5);  // empty row, headers, two records, total
+        QCOMPARE(rows.size(), 5); // empty row, headers, two records, total
         for (const QVariant& v : rows[0])
             QVERIFY(!v.isValid());
         QStringList headers;
@@ -168,12 +169,13 @@ private slots:
         f.write("not a workbook");
         f.close();
         m_main->RzBitBtn_SearchClick();
-        QVERIFY_THROWS_EXCEPTION(store::Failure, SalesExport::write(m_main->salesTotal->grid, path));
+        QVERIFY_THROWS_EXCEPTION(store::Failure,
+                                 SalesExport::write(m_main->salesTotal->grid, path));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("not a workbook"));
-        QVERIFY_THROWS_EXCEPTION(
-            store::Failure,
-            SalesExport::write(m_main->salesTotal->grid, QStringLiteral("/proc/no/such/dir/x.xls")));
+        QVERIFY_THROWS_EXCEPTION(store::Failure,
+                                 SalesExport::write(m_main->salesTotal->grid,
+                                                    QStringLiteral("/proc/no/such/dir/x.xls")));
     }
 };
 

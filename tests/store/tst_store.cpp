@@ -20,7 +20,8 @@ private slots:
         QString error;
         QVERIFY2(testdb::setUp(QStringLiteral("t_store"), &error), qPrintable(error));
         testdb::exec(QStringLiteral(
-            "INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, WORK_GB, WORK_BEGIN, WORK_END, LEVEL_ID)"
+            "INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, WORK_GB, WORK_BEGIN, WORK_END, "
+            "LEVEL_ID)"
             " VALUES ('kim', PASSWORD('pw'), '김철수', 'PC01', 'PC방', '1899-12-30 09:30:00',"
             " '1899-12-30 18:00:00', 4), ('nul', NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
     }
@@ -64,7 +65,8 @@ private slots:
         c.configureFromSettings();
         Query q(&c);
         // A quoted text ending in a backslash must not swallow its closing quote.
-        q.setSql(QStringLiteral("SELECT %1 AS t").arg(store::quoted(QStringLiteral("a\\' OR 1=1 -- \\"))));
+        q.setSql(QStringLiteral("SELECT %1 AS t")
+                     .arg(store::quoted(QStringLiteral("a\\' OR 1=1 -- \\"))));
         q.open();
         QCOMPARE(q.asString(QStringLiteral("t")), QStringLiteral("a\\' OR 1=1 -- \\"));
     }

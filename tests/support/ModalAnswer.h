@@ -22,5 +22,5 @@ private:
     QString m_title;
     QString m_text;
     QMessageBox::StandardButton m_default = QMessageBox::NoButton;
-    QObject m_guard;  // ends the polling when the answer goes
+    QObject m_guard; // ends the polling when the answer goes
 };

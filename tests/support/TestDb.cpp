@@ -38,7 +38,10 @@ unsigned int port()
     return f.readAll().trimmed().toUInt();
 }
 
-QString databaseName() { return g_name; }
+QString databaseName()
+{
+    return g_name;
+}
 
 bool setUp(const QString& name, QString* error)
 {
@@ -51,8 +54,11 @@ bool setUp(const QString& name, QString* error)
     QFile schema(QStringLiteral(TELU_SOURCE_DIR "/store/schema.sql"));
     schema.open(QIODevice::ReadOnly);
     bool ok;
-    run({}, QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1` CHARACTER SET utf8mb4;")
-                .arg(name).toUtf8(), &ok);
+    run({},
+        QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1` CHARACTER SET utf8mb4;")
+            .arg(name)
+            .toUtf8(),
+        &ok);
     if (ok)
         run({name}, schema.readAll(), &ok);
     if (!ok) {
@@ -75,7 +81,8 @@ void exec(const QString& sql)
 QString value(const QString& sql)
 {
     bool ok;
-    const QString out = run({g_name, QStringLiteral("-N"), QStringLiteral("-B")}, sql.toUtf8(), &ok);
+    const QString out =
+        run({g_name, QStringLiteral("-N"), QStringLiteral("-B")}, sql.toUtf8(), &ok);
     if (!ok)
         qFatal("test query failed: %s", qPrintable(sql));
     return out.section(u'\n', 0, 0);
