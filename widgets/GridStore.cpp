@@ -117,7 +117,8 @@ void GridStore::clearBody()
         return;
     // Keep the header row's texts at the start of the arena, drop the rest.
     const std::size_t headerBytes = m_cols > 0 ? m_cellEnd[m_cols - 1] : 0;
-    std::memmove(m_arena.data(), m_arena.data() + m_rowStart[0], headerBytes);
+    if (headerBytes > 0)
+        std::memmove(m_arena.data(), m_arena.data() + m_rowStart[0], headerBytes);
     m_arena.resize(headerBytes);
     m_arena.shrink_to_fit();
     m_rowStart[0] = 0;
