@@ -138,6 +138,7 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     grid = new StringGrid(14, 2, this);
     grid->setObjectName(QString::fromLatin1(names.grid));
     grid->setCheckColumn(0);
+    grid->setProportionalColumnSizing(true);
     for (int col = 0; col < 14; ++col) {
         grid->setCell(col, 0, headers[col]);
         grid->setColumnWidth(col, designWidths[col]);

@@ -5,10 +5,25 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 CheckHeaderView::CheckHeaderView(StringGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
 {
     setSectionsClickable(true);
+    connect(this, &QHeaderView::sectionResized, this, &CheckHeaderView::scaleOthers);
+}
+
+void CheckHeaderView::scaleOthers(int logical, int oldSize, int newSize)
+{
+    // Only the user's drag scales: the program sizes columns one by one.
+    if (!m_proportional || !m_userDrag || m_scaling || oldSize <= 0)
+        return;
+    m_scaling = true;
+    const double factor = double(newSize) / double(oldSize);
+    for (int i = 0; i < count(); ++i)
+        if (i != logical)
+            resizeSection(i, std::max(minimumSectionSize(), int(sectionSize(i) * factor + 0.5)));
+    m_scaling = false;
 }
 
 QRect CheckHeaderView::boxRect(const QRect& section) const
@@ -33,11 +48,20 @@ void CheckHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, this);
 }
 
+void CheckHeaderView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QHeaderView::mouseReleaseEvent(event);
+    m_userDrag = false;
+}
+
 void CheckHeaderView::mousePressEvent(QMouseEvent* event)
 {
+    m_userDrag = true;
     const int logical = logicalIndexAt(event->position().toPoint());
     if (logical >= 0 && logical == m_section && m_grid->store().hasCheckBox(0)) {
-        const QRect section(sectionViewportPosition(logical), 0, sectionSize(logical), height());
+        // The box reacts inside the section, not on the edges that resize it.
+        const QRect section(sectionViewportPosition(logical) + 3, 0, sectionSize(logical) - 6,
+                            height());
         if (section.contains(event->position().toPoint())) {
             emit checkToggled();
             viewport()->update();

@@ -191,6 +191,11 @@ void StringGrid::clearNormalCells(int rowCount)
     m_model->reload();
 }
 
+void StringGrid::setProportionalColumnSizing(bool on)
+{
+    static_cast<CheckHeaderView*>(horizontalHeader())->setProportionalSizing(on);
+}
+
 void StringGrid::setCellsEditable(bool editable)
 {
     m_editable = editable;

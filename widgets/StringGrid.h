@@ -76,6 +76,9 @@ public:
     void setBoldCurrentCell(bool bold);
     bool boldCurrentCell() const { return m_boldCurrentCell; }
 
+    // Dragging one column's width scales the other columns in proportion.
+    void setProportionalColumnSizing(bool on);
+
     // Sizes each column to its widest text (header included) plus padding.
     void autoSizeColumns(int padding);
 

@@ -398,6 +398,30 @@ private slots:
         QCOMPARE(cells.mid(0, 4), (QStringList{"", "강남 PC방", "1", "2014-01-17"}));
     }
 
+    void draggingAColumnScalesTheOthers()
+    {
+        Ledger l;
+        l.window.resize(900, 500);
+        l.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l.window));
+        l.total->searchButton->click();
+        QHeaderView* header = l.total->grid->horizontalHeader();
+        const int before2 = header->sectionSize(2);
+        const int before5 = header->sectionSize(5);
+        // Set by the program: nothing else moves.
+        header->resizeSection(2, before2 + 10);
+        QCOMPARE(header->sectionSize(5), before5);
+        header->resizeSection(2, before2);
+        // Dragged by the user: twice as wide takes the others to twice their width.
+        const int edge = header->sectionViewportPosition(2) + before2 - 1;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, 10));
+        QTest::mouseMove(header->viewport(), QPoint(edge + before2, 10));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + before2, 10));
+        QVERIFY2(header->sectionSize(2) > before2 * 3 / 2,
+                 qPrintable(QString::number(header->sectionSize(2))));
+        QVERIFY(qAbs(header->sectionSize(5) - before5 * header->sectionSize(2) / before2) <= 2);
+    }
+
     void markFollowsTheBox()
     {
         Ledger l;
