@@ -139,6 +139,12 @@ QString salesLoadSql(int salesId)
            QString::number(salesId) + QStringLiteral(";");
 }
 
+QString salesLockSql(int salesId)
+{
+    return QStringLiteral("SELECT ID FROM sales WHERE ID = ") + QString::number(salesId) +
+           QStringLiteral(" FOR UPDATE;");
+}
+
 QString workListSql()
 {
     return QStringLiteral("SELECT id, work_name FROM work");

@@ -42,6 +42,9 @@ QStringList spendSyncSql(int salesId, const QDate& saleDate, const TSpendRecordA
                          const QDate& today);
 
 QString salesLoadSql(int salesId);
+// Finds the row about to be updated and holds it against deletion until the
+// transaction ends.
+QString salesLockSql(int salesId);
 QString workListSql();
 QString memberCheckSql(const QString& memberId);
 QString spendLoadSql(int salesId);

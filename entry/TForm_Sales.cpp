@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 TForm_Sales* Form_Sales = nullptr;
 
@@ -66,6 +67,16 @@ qint64 amountOf(const QLineEdit* field)
     return store::strToIntDef(field->text(), 0);
 }
 
+// The sums are kept in 64 bits; one that the 32-bit amount columns cannot hold
+// would otherwise be written as 0.
+bool beyondAmountRange(const QLineEdit* field)
+{
+    bool ok = false;
+    const qlonglong value = field->text().toLongLong(&ok);
+    return ok &&
+           (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max());
+}
+
 } // namespace
 
 TForm_Sales::TForm_Sales(QWidget* parent) : QDialog(parent)
@@ -98,10 +109,8 @@ TForm_Sales::TForm_Sales(QWidget* parent) : QDialog(parent)
     RzLabel11 = makeLabel(p, "RzLabel11", QStringLiteral("업무시간"), 276, 63, 48, 13);
     RzMaskEdit_BeginTime = makeEdit(p, "RzMaskEdit_BeginTime", 344, 60, 59, 21, true);
     RzMaskEdit_BeginTime->setMaxLength(4);
-    RzLabel12 = new QLabel(QStringLiteral("~"), p);
-    RzLabel12->setObjectName(QStringLiteral("RzLabel12"));
+    RzLabel12 = makeLabel(p, "RzLabel12", QStringLiteral("~"), 416, 64, 8, 13);
     RzLabel12->setAlignment(Qt::AlignCenter);
-    RzLabel12->setGeometry(416, 64 - 2, 8, 17);
     RzMaskEdit_EndTime = makeEdit(p, "RzMaskEdit_EndTime", 434, 60, 59, 21, true);
     RzMaskEdit_EndTime->setMaxLength(4);
 
@@ -411,7 +420,19 @@ bool TForm_Sales::ValidationCheck()
         return false;
     // Enter runs OK without leaving the field, so the time checks run here too:
     // only a checked time goes into a statement.
-    return checkTime(RzMaskEdit_BeginTime) && checkTime(RzMaskEdit_EndTime);
+    if (!checkTime(RzMaskEdit_BeginTime) || !checkTime(RzMaskEdit_EndTime))
+        return false;
+    for (QLineEdit* sum : {RzMaskEdit_SalesDaily, RzMaskEdit_SpendAmt, RzMaskEdit_ClosingAmt}) {
+        if (!beyondAmountRange(sum))
+            continue;
+        entry::showMessage(this, QStringLiteral("금액이 너무 큽니다. 다시입력해주세요"));
+        if (sum == RzMaskEdit_SpendAmt)
+            RzBitBtn_AddSpend->setFocus();
+        else
+            RzMaskEdit_CardAmt->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TForm_Sales::RzBitBtn1Click()
@@ -513,6 +534,19 @@ bool TForm_Sales::ExecQuery()
     // must not leave a sales row behind that a second OK would duplicate.
     UniConnection1.begin();
     try {
+        // An UPDATE of a row deleted since it was loaded writes nothing and
+        // would still pass for a save; the lock keeps it until the commit.
+        if (!isNew) {
+            UniQuery1.close();
+            UniQuery1.setSql(entry::salesLockSql(id));
+            UniQuery1.open();
+            if (UniQuery1.recordCount() < 1) {
+                UniQuery1.close();
+                UniConnection1.rollback();
+                entry::showMessage(this, QStringLiteral("매출 자료를 찾을 수 없습니다"));
+                return false;
+            }
+        }
         UniQuery1.close();
         UniQuery1.setSql(isNew ? makeInsQuery() : makeUpdQuery(id));
         UniQuery1.execute();

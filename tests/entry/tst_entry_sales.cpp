@@ -3,13 +3,17 @@
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
+#include "store/Connection.h"
+#include "store/Convert.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestEntrySales : public QObject
@@ -118,6 +122,55 @@ private slots:
         QCOMPARE(w->isEnabled(), enabled);
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             QCOMPARE(bool(edit->alignment() & Qt::AlignRight), rightAligned);
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("placed");
+
+        QTest::newRow("workplace") << "RzLabel1"
+                                   << "사업장" << QRect(40, 32, 36, 13);
+        QTest::newRow("sale date") << "RzLabel2"
+                                   << "매출일" << QRect(288, 32, 36, 13);
+        QTest::newRow("ID") << "RzLabel3"
+                            << "아이디" << QRect(40, 63, 36, 13);
+        QTest::newRow("working hours") << "RzLabel11"
+                                       << "업무시간" << QRect(276, 63, 48, 13);
+        QTest::newRow("tilde") << "RzLabel12"
+                               << "~" << QRect(416, 64, 8, 13);
+        QTest::newRow("daily sales") << "RzLabel4"
+                                     << "일일매출" << QRect(28, 96, 48, 13);
+        QTest::newRow("card") << "RzLabel5"
+                              << "카드" << QRect(52, 129, 24, 13);
+        QTest::newRow("cash") << "RzLabel6"
+                              << "현금" << QRect(52, 160, 24, 13);
+        QTest::newRow("coupon") << "RzLabel7"
+                                << "쿠폰" << QRect(52, 193, 24, 13);
+        QTest::newRow("expense history") << "RzLabel8"
+                                         << "지출내역" << QRect(276, 96, 48, 13);
+        QTest::newRow("expense total") << "RzLabel9"
+                                       << "지출합계" << QRect(276, 129, 48, 13);
+        QTest::newRow("closing amount") << "RzLabel10"
+                                        << "마감액" << QRect(288, 193, 36, 13);
+    }
+
+    // A caption keeps its right edge and its middle line; a font that needs
+    // more room grows it leftwards and both ways in height.
+    void labels()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, placed);
+        auto* label = dlg->findChild<QLabel*>(name);
+        QVERIFY(label);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->parentWidget(), dlg->findChild<QWidget*>(QStringLiteral("RzPanel1")));
+        const QRect g = label->geometry();
+        QCOMPARE(g.right(), placed.right());
+        QVERIFY(g.width() >= placed.width() && g.height() >= placed.height());
+        QVERIFY(qAbs(g.center().y() - placed.center().y()) <= 1);
     }
 
     void tabOrderFollowsTheFields()
@@ -363,7 +416,12 @@ private slots:
         QTest::newRow("workplace") << "RzComboBox_Work" << true;
         QTest::newRow("sale date") << "RzDateTimePicker_SaleDate" << true;
         QTest::newRow("begin time") << "RzMaskEdit_BeginTime" << true;
+        QTest::newRow("end time") << "RzMaskEdit_EndTime" << true;
+        QTest::newRow("ID") << "RzEdit_MemberID" << true;
+        QTest::newRow("cash field") << "RzMaskEdit_CashAmt" << true;
+        QTest::newRow("coupon field") << "RzMaskEdit_EtcAmt" << true;
         QTest::newRow("OK button") << "RzBitBtn1" << false;
+        QTest::newRow("Cancel button") << "RzBitBtn2" << false;
         QTest::newRow("expense button") << "RzBitBtn_AddSpend" << false;
     }
 
@@ -463,6 +521,122 @@ private slots:
         QVERIFY(dlg->isVisible());
         QCOMPARE(dlg->focusWidget(), dlg->findChild<QWidget*>(focus));
         QCOMPARE(salesCount(), before);
+    }
+
+    void sumsBeyondTheAmountColumnsAreRefused_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("spend");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+
+        const QString tooLarge = QStringLiteral("금액이 너무 큽니다. 다시입력해주세요");
+        QTest::newRow("daily sales above the range") << "2000000000"
+                                                     << "2000000000"
+                                                     << "0" << tooLarge << "RzMaskEdit_CardAmt";
+        QTest::newRow("closing amount below the range")
+            << "-2000000000"
+            << "0"
+            << "2000000000" << tooLarge << "RzMaskEdit_CardAmt";
+        QTest::newRow("expense total above the range")
+            << "0"
+            << "0"
+            << "18000000000" << tooLarge << "RzBitBtn_AddSpend";
+        QTest::newRow("largest sum that fits") << "2147483000"
+                                               << "647"
+                                               << "0"
+                                               << ""
+                                               << "";
+        QTest::newRow("typed amount too large counts 0 as any other text") << "99999999999"
+                                                                           << "5"
+                                                                           << "0"
+                                                                           << ""
+                                                                           << "";
+    }
+
+    void sumsBeyondTheAmountColumnsAreRefused()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, cash);
+        QFETCH(QString, spend);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        const QString before = salesCount();
+        QVERIFY(openNew());
+        field("RzMaskEdit_SpendAmt")->setText(spend);
+        field("RzMaskEdit_CardAmt")->setText(card);
+        QCOMPARE(typeAndLeave(field("RzMaskEdit_CashAmt"), cash), QString());
+        QString shown;
+        {
+            auto watch = modal::answerMessage(&shown);
+            field<QPushButton>("RzBitBtn1")->click();
+        }
+        QCOMPARE(shown, message);
+        if (message.isEmpty()) {
+            QCOMPARE(dlg->result(), 1);
+            QCOMPARE(
+                testdb::value(QStringLiteral("SELECT CONCAT_WS('|', CARD_AMT, SALE_AMT, "
+                                             "CLOSING_AMT) FROM sales ORDER BY ID DESC LIMIT 1")),
+                QStringList({QString::number(store::strToIntDef(card, 0)),
+                             field("RzMaskEdit_SalesDaily")->text(),
+                             field("RzMaskEdit_ClosingAmt")->text()})
+                    .join(u'|'));
+            return;
+        }
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->focusWidget(), dlg->findChild<QWidget*>(focus));
+        QCOMPARE(salesCount(), before);
+    }
+
+    void connectionDownWritesNothingAndDoesNotFail()
+    {
+        const QString before = salesCount();
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
+        const auto restore = qScopeGuard([] {
+            store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
+                                                testdb::databaseName());
+        });
+        QVERIFY(openNew());
+        QVERIFY(!dlg->UniConnection1.isConnected());
+        // The workplace list of the earlier showing stays.
+        QCOMPARE(field<QComboBox>("RzComboBox_Work")->currentData().toString(),
+                 QStringLiteral("PC01"));
+        QString shown;
+        {
+            auto watch = modal::answerMessage(&shown);
+            QCOMPARE(typeAndLeave(field("RzEdit_MemberID"), QStringLiteral("ghost")), QString());
+            QTest::keyClick(field("RzMaskEdit_CardAmt"), Qt::Key_Return);
+        }
+        QCOMPARE(shown, QString());
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(field("RzEdit_MemberID")->text(), QStringLiteral("ghost"));
+        dlg->hide();
+        QCOMPARE(salesCount(), before);
+    }
+
+    void enterInAnEntryControlConfirms_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("workplace") << "RzComboBox_Work";
+        QTest::newRow("sale date") << "RzDateTimePicker_SaleDate";
+        QTest::newRow("ID") << "RzEdit_MemberID";
+        QTest::newRow("end time") << "RzMaskEdit_EndTime";
+        QTest::newRow("coupon") << "RzMaskEdit_EtcAmt";
+    }
+
+    void enterInAnEntryControlConfirms()
+    {
+        QFETCH(QString, focus);
+        const QString before = salesCount();
+        QVERIFY(openNew());
+        auto* w = dlg->findChild<QWidget*>(focus);
+        w->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w);
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(salesCount().toInt(), before.toInt() + 1);
     }
 
     void enterConfirmsACompleteRecord()

@@ -194,6 +194,8 @@ private slots:
         if (result != 0)
             QCOMPARE(dlg->result(), result);
         QCOMPARE(listRows(dlg->lSpendRecord), lines);
+        QCOMPARE(dlg->lSpendRecord.size(), 10);
+        QCOMPARE(dlg->lSpendRecord[0].sSpendCont, QString());
     }
 
     void amountThatIsNoNumberKeepsTheDialogOpen()
@@ -230,6 +232,38 @@ private slots:
         QCOMPARE(result, 2);
         QVERIFY(!dlg->gConfirmed);
         QCOMPARE(listRows(dlg->lSpendRecord), noLines());
+    }
+
+    void escapeOnAControlKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("grid") << "SG_Spend" << false;
+        QTest::newRow("cell being edited") << "SG_Spend" << true;
+        QTest::newRow("OK button") << "RzBitBtn1" << false;
+        QTest::newRow("Cancel button") << "RzBitBtn2" << false;
+    }
+
+    void escapeOnAControlKeepsTheDialogOpen()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, editing);
+        bool openAfterEscape = false;
+        auto watch = modal::whenShown([&](QWidget*) {
+            QApplication::setActiveWindow(dlg);
+            auto* w = dlg->findChild<QWidget*>(focus);
+            w->setFocus();
+            if (editing)
+                dlg->SG_Spend->edit(dlg->SG_Spend->model()->index(0, 1));
+            // Without a focus widget the key would reach the window itself.
+            QWidget* target = QApplication::focusWidget();
+            if (target)
+                QTest::keyClick(target, Qt::Key_Escape);
+            openAfterEscape = target && dlg->isVisible();
+            dlg->close();
+        });
+        QCOMPARE(dlg->exec(), 2);
+        QVERIFY(openAfterEscape);
     }
 
     void escapeClosesOnlyFromTheWindowItself()

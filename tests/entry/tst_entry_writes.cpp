@@ -6,6 +6,7 @@
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
@@ -26,6 +27,13 @@ QString storedLines(const QString& salesId)
                                         "SPEND_AMT) ORDER BY ID SEPARATOR ','), '') FROM spend "
                                         "WHERE SALES_ID = %1")
                              .arg(salesId));
+}
+
+// A stored text exactly as the server holds it: the client's own output
+// escapes backslashes.
+QString storedText(const QString& sql)
+{
+    return QString::fromUtf8(QByteArray::fromHex(testdb::value(sql).toLatin1()));
 }
 
 } // namespace
@@ -157,6 +165,122 @@ private slots:
                                               "REG_DATE, upd_date) FROM sales WHERE ID = %1")
                                    .arg(id)),
                  QStringLiteral("09:30:00|160000|2014-01-17|%1").arg(today()));
+    }
+
+    void recordGoneSinceLoadingIsNotReportedAsSaved_data()
+    {
+        QTest::addColumn<bool>("editLinesFirst");
+        QTest::newRow("amounts changed") << false;
+        QTest::newRow("expense lines changed") << true;
+    }
+
+    void recordGoneSinceLoadingIsNotReportedAsSaved()
+    {
+        QFETCH(bool, editLinesFirst);
+        const QString id = storedRecord(2);
+        open(id);
+        dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("160000"));
+        if (editLinesFirst)
+            editLines({{3, {"new", "5", ""}}});
+        testdb::exec(QStringLiteral("DELETE FROM sales WHERE ID = %1").arg(id));
+        QString shown;
+        {
+            auto watch = modal::answerMessage(&shown);
+            dlg->RzBitBtn1Click();
+        }
+        QCOMPARE(shown, QStringLiteral("매출 자료를 찾을 수 없습니다"));
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringLiteral("0"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM spend")), QStringLiteral("0"));
+    }
+
+    void textIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes") << "Kim's 'lunch'";
+        QTest::newRow("trailing backslash") << "C:\\temp\\";
+        QTest::newRow("backslash before a quote") << "a\\'b";
+        QTest::newRow("Korean") << "생수 두 병";
+        QTest::newRow("percent and underscore") << "10%_off";
+    }
+
+    // Workplace typed as text, expense content and remark of a new record, and
+    // of an existing one.
+    void textIsStoredAsTyped()
+    {
+        QFETCH(QString, text);
+        for (const bool isNew : {true, false}) {
+            const QString id = isNew ? QString() : storedRecord(1);
+            open(id);
+            dlg->RzComboBox_Work->setCurrentIndex(-1);
+            dlg->RzComboBox_Work->setEditText(text);
+            editLines({{1, {text, "1", text}}});
+            dlg->RzBitBtn1Click();
+            QCOMPARE(dlg->result(), 1);
+            const QString written =
+                isNew ? testdb::value(QStringLiteral("SELECT MAX(ID) FROM sales")) : id;
+            QCOMPARE(
+                storedText(
+                    QStringLiteral("SELECT HEX(WORK_ID) FROM sales WHERE ID = %1").arg(written)),
+                text);
+            QCOMPARE(
+                storedText(
+                    QStringLiteral("SELECT HEX(SPEND_HIST) FROM sales WHERE ID = %1").arg(written)),
+                text + u'/');
+            QCOMPARE(storedText(QStringLiteral("SELECT HEX(CONCAT(SPEND_CONTENT, '|', SPEND_ETC)) "
+                                               "FROM spend WHERE SALES_ID = %1")
+                                    .arg(written)),
+                     text + u'|' + text);
+        }
+    }
+
+    void storedLinesAreHandedOverAndBack()
+    {
+        const QString id = storedRecord(11);
+        open(id);
+        TSpendRecordArray handedOver;
+        QString salesId;
+        auto watch = modal::whenShown([&](QWidget*) {
+            handedOver = Form_Spend->aSpendRecord;
+            salesId = Form_Spend->gSalesIDNum;
+            Form_Spend->SG_Spend->setCell(1, 2, QString());
+            Form_Spend->SG_Spend->setCell(2, 2, QString());
+            Form_Spend->RzBitBtn1Click();
+        });
+        dlg->RzBitBtn_AddSpendClick();
+        QCOMPARE(salesId, id);
+        QCOMPARE(handedOver.size(), 10);
+        QCOMPARE(handedOver[0].sSpendCont, QString());
+        QCOMPARE(handedOver[0].sSpendID, 0);
+        const int firstId =
+            testdb::value(QStringLiteral("SELECT MIN(ID) FROM spend WHERE SALES_ID = %1").arg(id))
+                .toInt();
+        for (int n = 1; n <= 9; ++n) {
+            QCOMPARE(handedOver[n].sSpendID, firstId + n - 1);
+            QCOMPARE(handedOver[n].sSpendCont, QStringLiteral("line%1").arg(n));
+            QCOMPARE(handedOver[n].sSpendAmt, n);
+        }
+        const TSpendRecordArray& back = Form_Spend->lSpendRecord;
+        QCOMPARE(back.size(), 10);
+        QCOMPARE(back[0].sSpendCont, QString());
+        QCOMPARE(back[2].sSpendCont, QString());
+        QCOMPARE(back[3].sSpendID, firstId + 2);
+        QCOMPARE(dlg->RzEdit_SpendHist->text(),
+                 QStringLiteral("line1/line3/line4/line5/line6/line7/line8/line9/"));
+        QCOMPARE(dlg->RzMaskEdit_SpendAmt->text(), QStringLiteral("43"));
+
+        // A new record hands over no id and no lines, whatever was open before.
+        open(QString());
+        auto again = modal::whenShown([&](QWidget*) {
+            handedOver = Form_Spend->aSpendRecord;
+            salesId = Form_Spend->gSalesIDNum;
+            Form_Spend->close();
+        });
+        dlg->RzBitBtn_AddSpendClick();
+        QCOMPARE(salesId, QString());
+        QCOMPARE(handedOver.size(), 10);
+        for (const TSpendRecord& r : handedOver)
+            QCOMPARE(r.sSpendCont, QString());
     }
 
     void existingLinesFollowTheExpenseList_data()
