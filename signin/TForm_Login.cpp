@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TForm_Login* Form_Login = nullptr;
 
@@ -34,6 +35,28 @@ int keyCode(const QKeyEvent* event)
     default:
         return 0;
     }
+}
+
+// A control keeps its designed place when its text fits the font; otherwise it
+// grows, staying centred on its designed line. A caption grows leftwards, so
+// that it still ends where its field begins.
+void placeGrown(QWidget* w, int left, int top, int width, int height, bool growLeft)
+{
+    const QSize hint = w->sizeHint();
+    const int grownWidth = std::max(width, hint.width());
+    const int grownHeight = std::max(height, hint.height());
+    const int x = growLeft ? left + width - grownWidth : left;
+    w->setGeometry(x, top + (height - grownHeight) / 2, grownWidth, grownHeight);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
+                  int width, int height)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeGrown(label, left, top, width, height, true);
+    return label;
 }
 
 // Blanks and control characters at either end do not count as input.
@@ -66,15 +89,8 @@ TForm_Login::TForm_Login(QWidget* parent)
     RzPanel1->setMinimumSize(330, 160);
     layout->addWidget(RzPanel1, 1);
 
-    RzLabel1 = new QLabel(QStringLiteral("아이디"), RzPanel1);
-    RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
-    RzLabel1->setGeometry(40, 22, 48, 17);
-    RzLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    RzLabel2 = new QLabel(QStringLiteral("비밀번호"), RzPanel1);
-    RzLabel2->setObjectName(QStringLiteral("RzLabel2"));
-    RzLabel2->setGeometry(28, 54, 60, 17);
-    RzLabel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    RzLabel1 = makeLabel(RzPanel1, "RzLabel1", QStringLiteral("아이디"), 52, 24, 36, 13);
+    RzLabel2 = makeLabel(RzPanel1, "RzLabel2", QStringLiteral("비밀번호"), 40, 56, 48, 13);
 
     RzEdit_user = new QLineEdit(RzPanel1);
     RzEdit_user->setObjectName(QStringLiteral("RzEdit_user"));
@@ -89,7 +105,7 @@ TForm_Login::TForm_Login(QWidget* parent)
 
     RzCheckBox_login = new QCheckBox(QStringLiteral("로그인 상태 유지"), RzPanel1);
     RzCheckBox_login->setObjectName(QStringLiteral("RzCheckBox_login"));
-    RzCheckBox_login->setGeometry(92, 88, 130, 17);
+    placeGrown(RzCheckBox_login, 92, 88, 109, 15, false);
 
     RzBitBtn_OK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                   QStringLiteral("OK"), RzPanel1);
@@ -112,9 +128,11 @@ TForm_Login::TForm_Login(QWidget* parent)
     RzStatusBar1->setFixedHeight(19);
     RzStatusBar1->setSizeGripEnabled(false);
     RzStatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    // Kept out of QStatusBar's own layout, which insets its panes: the pane
+    // fills the whole bar, following it when the dialog is resized.
     RzStatusPane1 = new QLabel(RzStatusBar1);
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-    RzStatusBar1->addWidget(RzStatusPane1, 1);
+    RzStatusBar1->installEventFilter(this);
     layout->addWidget(RzStatusBar1);
 
     setTabOrder(RzEdit_user, RzEdit_password);
@@ -133,7 +151,12 @@ TForm_Login::TForm_Login(QWidget* parent)
     connect(RzEdit_password, &QLineEdit::textChanged, this, &TForm_Login::RzEdit_passwordChange);
 }
 
-TForm_Login::~TForm_Login() = default;
+TForm_Login::~TForm_Login()
+{
+    // Other windows reach the signed-in user through the global reference.
+    if (Form_Login == this)
+        Form_Login = nullptr;
+}
 
 TForm_Login::SaveQuestion& TForm_Login::saveQuestion()
 {
@@ -215,6 +238,7 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
         return false;
     // Every failure here, whatever its cause, reads to the user as a wrong ID
     // or password: the sign-in tells nobody which part was wrong.
+    bool result = false;
     try {
         UniConnection1->configureFromSettings();
         UniConnection1->open();
@@ -222,7 +246,6 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
         UniQuery1->close();
         UniQuery1->setSql(signin::signInStatement(id, password));
         UniQuery1->open();
-        bool found = false;
         if (UniQuery1->recordCount() != 0) {
             // Filled apart and taken whole, so a failing column leaves no half record.
             TLoginInfo info;
@@ -234,13 +257,12 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
             info.sLogin_WorkEnd = UniQuery1->asDateTime(QStringLiteral("WORK_END"));
             info.sLogin_Level = UniQuery1->asInteger(QStringLiteral("LEVEL_ID"));
             rc_LoginInfo = info;
-            found = true;
+            result = true;
         }
         UniQuery1->close();
-        return found;
-    } catch (const std::exception&) {
-        return false;
+    } catch (...) {
     }
+    return result;
 }
 
 void TForm_Login::RzBitBtn_OKClick()
@@ -337,6 +359,8 @@ void TForm_Login::keyPressEvent(QKeyEvent* event)
 
 bool TForm_Login::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == RzStatusBar1 && event->type() == QEvent::Resize)
+        RzStatusPane1->setGeometry(RzStatusBar1->rect());
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const int key = keyCode(static_cast<QKeyEvent*>(event));

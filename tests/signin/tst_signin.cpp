@@ -387,6 +387,59 @@ private slots:
         QCOMPARE(dialog->focusWidget(), child<QLineEdit>(dialog.get(), "RzEdit_user"));
     }
 
+    // Designed place of each control; captions and the check box may grow to fit
+    // their text ("left": a caption that still ends where its field begins).
+    void controlPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("designed");
+        QTest::addColumn<QString>("growth");
+        QTest::newRow("panel") << "RzPanel1" << QRect(0, 0, 330, 160) << "none";
+        QTest::newRow("ID caption") << "RzLabel1" << QRect(52, 24, 36, 13) << "left";
+        QTest::newRow("password caption") << "RzLabel2" << QRect(40, 56, 48, 13) << "left";
+        QTest::newRow("ID field") << "RzEdit_user" << QRect(112, 21, 153, 21) << "none";
+        QTest::newRow("password field") << "RzEdit_password" << QRect(112, 53, 153, 21) << "none";
+        QTest::newRow("check box") << "RzCheckBox_login" << QRect(92, 88, 109, 15) << "right";
+        QTest::newRow("OK") << "RzBitBtn_OK" << QRect(64, 120, 75, 25) << "none";
+        QTest::newRow("Cancel") << "RzBitBtn_Cancel" << QRect(176, 120, 75, 25) << "none";
+        QTest::newRow("status bar") << "RzStatusBar1" << QRect(0, 160, 330, 19) << "none";
+        QTest::newRow("status pane") << "RzStatusPane1" << QRect(0, 0, 330, 19) << "none";
+    }
+
+    void controlPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, designed);
+        QFETCH(QString, growth);
+        auto dialog = shownDialog();
+        QCOMPARE(dialog->size(), QSize(330, 179));
+        auto* w = dialog->findChild<QWidget*>(name);
+        QVERIFY(w);
+        const QRect at = w->geometry();
+        const QSize hint = w->sizeHint();
+        if (growth == QLatin1String("none") ||
+            (hint.width() <= designed.width() && hint.height() <= designed.height())) {
+            QCOMPARE(at, designed);
+            return;
+        }
+        QCOMPARE(at.size(), designed.size().expandedTo(hint));
+        if (growth == QLatin1String("left"))
+            QCOMPARE(at.right(), designed.right());
+        else
+            QCOMPARE(at.left(), designed.left());
+        QVERIFY(qAbs(at.center().y() - designed.center().y()) <= 1);
+    }
+
+    void statusPaneFollowsTheDialog()
+    {
+        auto dialog = shownDialog();
+        dialog->resize(420, 240);
+        QTRY_COMPARE(child<QLabel>(dialog.get(), "RzStatusPane1")->geometry(),
+                     QRect(0, 0, 420, 19));
+        dialog->RzBitBtn_OKClick();
+        QCOMPARE(status(dialog.get()), QStringLiteral("아이디를 입력하세요"));
+    }
+
     // The remembered file across one sign-in: before, box, answer, outcome, after.
     void rememberedFile_data()
     {
