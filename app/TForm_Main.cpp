@@ -244,20 +244,19 @@ void TForm_Main::popToExcelClick()
 TForm_Main::~TForm_Main() = default;
 
 QToolButton* TForm_Main::addToolButton(const QString& name, const QString& caption,
-                                       const QString& icon, const QString& hint)
+                                       const QString& icon, const QString& hint, int left)
 {
     auto* button = new QToolButton(RzToolbar1);
     button->setObjectName(name);
+    button->setGeometry(left, 2, 60, 40);
     button->setText(caption);
     button->setIcon(QIcon(QStringLiteral(":/app/icons/") + icon));
     button->setIconSize(QSize(16, 16));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(60, 40);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     if (!hint.isEmpty())
         button->setProperty("hintValue", hint);
-    RzToolbar1->addWidget(button);
     return button;
 }
 
@@ -268,20 +267,20 @@ void TForm_Main::buildToolbar()
     RzToolbar1->setFixedHeight(44);
     RzToolbar1->setMovable(false);
     RzToolbar1->setFloatable(false);
-    RzToolbar1->setContentsMargins(2, 0, 0, 0);
 
+    // The buttons sit at their designed places: QToolBar's own layout would
+    // add the style's margins and item spacing.
     RzToolButton_Home = addToolButton(QStringLiteral("RzToolButton_Home"), QStringLiteral("홈"),
-                                      QStringLiteral("home.svg"), QStringLiteral("0"));
+                                      QStringLiteral("home.svg"), QStringLiteral("0"), 4);
     RzSpacer1 = new QWidget(RzToolbar1);
     RzSpacer1->setObjectName(QStringLiteral("RzSpacer1"));
-    RzSpacer1->setFixedSize(8, 25);
-    RzToolbar1->addWidget(RzSpacer1);
+    RzSpacer1->setGeometry(64, 10, 8, 25);
     RzToolButton_HR = addToolButton(QStringLiteral("RzToolButton_HR"), QStringLiteral("인사관리"),
-                                    QStringLiteral("hr.svg"), QStringLiteral("100"));
+                                    QStringLiteral("hr.svg"), QStringLiteral("100"), 72);
     RzToolButton_BI = addToolButton(QStringLiteral("RzToolButton_BI"), QStringLiteral("사업관리"),
-                                    QStringLiteral("bi.svg"), QStringLiteral("200"));
+                                    QStringLiteral("bi.svg"), QStringLiteral("200"), 132);
     RzToolButton1 = addToolButton(QStringLiteral("RzToolButton1"), QStringLiteral("고객관리"),
-                                  QStringLiteral("crm.svg"), QString());
+                                  QStringLiteral("crm.svg"), QString(), 192);
 
     connect(RzToolButton_Home, &QToolButton::clicked, this, &TForm_Main::RzToolButton_HomeClick);
     connect(RzToolButton_HR, &QToolButton::clicked, this, &TForm_Main::RzToolButton_HRClick);
@@ -297,15 +296,15 @@ void TForm_Main::buildStatusBar()
     RzStatusBar2->setSizeGripEnabled(false);
     RzStatusBar2->setContentsMargins(0, 0, 0, 0);
 
+    // Placed by hand: QStatusBar insets the panes it lays out itself. The
+    // window cannot be resized, so the designed places hold.
     RzStatusPane1 = new QLabel(RzStatusBar2);
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-    RzStatusPane1->setMinimumWidth(681);
-    RzStatusBar2->addWidget(RzStatusPane1, 1);
+    RzStatusPane1->setGeometry(0, 0, 681, 19);
 
     RzClockStatus1 = new ClockStatus(RzStatusBar2);
     RzClockStatus1->setObjectName(QStringLiteral("RzClockStatus1"));
-    RzClockStatus1->setFixedWidth(150);
-    RzStatusBar2->addPermanentWidget(RzClockStatus1);
+    RzClockStatus1->setGeometry(823, 0, 150, 19);
 }
 
 QWidget* TForm_Main::addPage(QTabWidget* control, const QString& name)
@@ -501,7 +500,6 @@ void TForm_Main::FormShow()
     Form_Login->move(geometry().center() - Form_Login->rect().center());
     if (Form_Login->exec() != 1) {
         delete Form_Login;
-        Form_Login = nullptr;
         close();
         return;
     }
@@ -600,7 +598,7 @@ void TForm_Main::DB_Connection()
     try {
         UniConnection1.configureFromSettings();
         UniConnection1.open();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 

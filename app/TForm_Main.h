@@ -120,7 +120,7 @@ private:
     QWidget* buildSection(QWidget* page, const QString& suffix, GroupBar** bar, QTabWidget** pages);
     QWidget* addPage(QTabWidget* control, const QString& name);
     QToolButton* addToolButton(const QString& name, const QString& caption, const QString& icon,
-                               const QString& hint);
+                               const QString& hint, int left);
     QAction* addAction(QActionGroup* list, const QString& name, const QString& caption,
                        Handler handler);
     void runTransition(qreal from, qreal to, bool thenClose);

@@ -130,6 +130,51 @@ private slots:
         QVERIFY(!w.UniConnection1.isConnected());
     }
 
+    // Frame controls at their designed places: toolbar, panels and status bar in
+    // the window's client area, the rest in their toolbar or status bar.
+    void framePlaces_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inWindow");
+        QTest::addColumn<QRect>("designed");
+        QTest::newRow("toolbar") << "home"
+                                 << "RzToolbar1" << true << QRect(0, 0, 973, 44);
+        QTest::newRow("home button") << "home"
+                                     << "RzToolButton_Home" << false << QRect(4, 2, 60, 40);
+        QTest::newRow("spacer") << "home"
+                                << "RzSpacer1" << false << QRect(64, 10, 8, 25);
+        QTest::newRow("HR button") << "home"
+                                   << "RzToolButton_HR" << false << QRect(72, 2, 60, 40);
+        QTest::newRow("BI button") << "home"
+                                   << "RzToolButton_BI" << false << QRect(132, 2, 60, 40);
+        QTest::newRow("CRM button") << "home"
+                                    << "RzToolButton1" << false << QRect(192, 2, 60, 40);
+        QTest::newRow("home panel") << "home"
+                                    << "RzPanel0" << true << QRect(0, 44, 973, 532);
+        QTest::newRow("section panel") << "manage_bi"
+                                       << "RzPanel1" << true << QRect(0, 44, 973, 532);
+        QTest::newRow("status bar") << "home"
+                                    << "RzStatusBar2" << true << QRect(0, 576, 973, 19);
+        QTest::newRow("status pane") << "home"
+                                     << "RzStatusPane1" << false << QRect(0, 0, 681, 19);
+        QTest::newRow("clock") << "home"
+                               << "RzClockStatus1" << false << QRect(823, 0, 150, 19);
+    }
+
+    void framePlaces()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, name);
+        QFETCH(bool, inWindow);
+        QFETCH(QRect, designed);
+        TForm_Main* w = shownAs(QStringLiteral("boss"));
+        w->ShowScreen(screen);
+        auto* control = child<QWidget>(w, name);
+        QWidget* frame = inWindow ? w : control->parentWidget();
+        QTRY_COMPARE(QRect(control->mapTo(frame, QPoint(0, 0)), control->size()), designed);
+    }
+
     void signInThenWork_data()
     {
         QTest::addColumn<QString>("id");
