@@ -615,6 +615,41 @@ private slots:
         QCOMPARE(salesCount(), before);
     }
 
+    void onlyCheckedTimesAreWritten_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("letters") << "abc"
+                                 << "'abc' is not a valid integer value";
+        QTest::newRow("colon") << "9:30"
+                               << "'9:30' is not a valid integer value";
+        QTest::newRow("empty") << ""
+                               << "'' is not a valid integer value";
+        QTest::newRow("beyond 2400") << "2401"
+                                     << "잘못된 시간입니다. 다시입력해주세요";
+    }
+
+    // Enter confirms without leaving the time field, so its check never ran.
+    void onlyCheckedTimesAreWritten()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, message);
+        const QString before = salesCount();
+        QVERIFY(openNew());
+        QLineEdit* time = field("RzMaskEdit_BeginTime");
+        time->setFocus();
+        time->setText(begin);
+        QString shown;
+        {
+            auto watch = modal::answerMessage(&shown);
+            QTest::keyClick(time, Qt::Key_Return);
+        }
+        QCOMPARE(shown, message);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(salesCount(), before);
+    }
+
     void enterInAnEntryControlConfirms_data()
     {
         QTest::addColumn<QString>("focus");
