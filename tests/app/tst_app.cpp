@@ -100,7 +100,8 @@ private slots:
             QStringLiteral("INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, LEVEL_ID) VALUES"
                            " ('boss', PASSWORD('pw'), '김관리', 'PC01', 1),"
                            " ('staff', PASSWORD('pw'), '이직원', 'MU01', 4),"
-                           " ('noname', PASSWORD('pw'), NULL, 'PC01', 2)"));
+                           " ('noname', PASSWORD('pw'), NULL, 'PC01', 2),"
+                           " ('coffee', PASSWORD('pw'), '박커피', 'CO01', 5)"));
         QVERIFY(m_dir.isValid());
         signin::RememberedLogin::setPathForTests(m_dir.filePath(QStringLiteral("User.ini")));
     }
@@ -187,6 +188,9 @@ private slots:
                                          << "이직원님 로그인!" << 4 << "TabSheet_BI2_2";
         QTest::newRow("no name") << "noname"
                                  << "님 로그인!" << 2 << "TabSheet_BI2_0";
+        // No sales list of its own: the rules end on an empty page and start-up goes on.
+        QTest::newRow("coffee shop staff") << "coffee"
+                                           << "박커피님 로그인!" << 5 << "TabSheet_BI1_3";
     }
 
     void signInThenWork()
@@ -206,6 +210,21 @@ private slots:
         QVERIFY(!child<QFrame>(w, QStringLiteral("RzPanel1"))->isVisible());
         QCOMPARE(currentPage(w, "RzPageControl_BI"), salesPage);
         QVERIFY(w->UniConnection1.isConnected());
+    }
+
+    void signInCentredOverWindow()
+    {
+        m_window = std::make_unique<TForm_Main>();
+        QPoint dialogCentre;
+        answerSignIn([&dialogCentre](TForm_Login* dialog) {
+            dialogCentre = dialog->frameGeometry().center();
+            dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_user"))->setText("boss");
+            dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_password"))->setText("pw");
+            dialog->findChild<QPushButton*>(QStringLiteral("RzBitBtn_OK"))->click();
+        });
+        m_window->show();
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(dialogCentre, m_window->frameGeometry().center());
     }
 
     void showAndCloseThroughBlur()
@@ -385,6 +404,13 @@ private slots:
                 enabled << action->objectName();
         }
         QCOMPARE(enabled, enabledSales);
+        // A disabled action disables its item: the list cannot be chosen.
+        auto* salesGroup = child<GroupBarGroup>(w, QStringLiteral("RzGroup_BI3"));
+        for (QToolButton* item : salesGroup->findChildren<QToolButton*>()) {
+            if (item->defaultAction())
+                QCOMPARE(item->isEnabled(),
+                         enabledSales.contains(item->defaultAction()->objectName()));
+        }
         QCOMPARE(currentPage(w, "RzPageControl_BI"), page);
         // The access rules decide pages, not the screen: home stays in front.
         QVERIFY(!child<QFrame>(w, QStringLiteral("RzPanel1"))->isVisibleTo(w));
