@@ -78,7 +78,11 @@ TForm_Login::TForm_Login(QWidget* parent)
     setObjectName(QStringLiteral("Form_Login"));
     setWindowTitle(QStringLiteral("Login"));
     resize(330, 179);
-    setStyleSheet(QStringLiteral("QLineEdit:focus { background-color: yellow; }"));
+    // The password shows each character as a bullet, the glyph of code 7 in
+    // the original's font.
+    setStyleSheet(
+        QStringLiteral("QLineEdit:focus { background-color: yellow; }"
+                       "QLineEdit#RzEdit_password { lineedit-password-character: 8226; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -371,8 +372,11 @@ private slots:
     {
         auto dialog = shownDialog();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Login"));
-        QCOMPARE(child<QLineEdit>(dialog.get(), "RzEdit_password")->echoMode(),
-                 QLineEdit::Password);
+        auto* password = child<QLineEdit>(dialog.get(), "RzEdit_password");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(
+            password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+            0x2022);
         QCOMPARE(child<QCheckBox>(dialog.get(), "RzCheckBox_login")->text(),
                  QStringLiteral("로그인 상태 유지"));
         QStringList order;
