@@ -5,6 +5,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -112,6 +113,9 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
         place(new QComboBox(panel), names.combo, names.comboPos.x(), names.comboPos.y(), 90, 21);
     comboWork->setEditable(true);
     comboWork->setInsertPolicy(QComboBox::NoInsert);
+    // Completing "pc" to "pc방" would give a text that names no item; only an
+    // exact prefix completes, so that completion yields the item's own text.
+    comboWork->completer()->setCaseSensitivity(Qt::CaseSensitive);
     const QStringList items = {QString(), QStringLiteral("PC방"), QStringLiteral("멀티방"),
                                QStringLiteral("커피숍"), QStringLiteral("마트")};
     const QStringList values = {QString(), QStringLiteral("PC"), QStringLiteral("MU"),
@@ -197,6 +201,9 @@ bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The key never reaches the date field, which would otherwise take a
+        // half-typed date (2014-1-7) as shown before the search reads it.
+        saleDate->interpretText();
         emit searchRequested();
         return true;
     }

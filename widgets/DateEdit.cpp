@@ -22,9 +22,27 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
         clear();
         return;
     }
-    // Typing into an empty field starts from today rather than from 1899.
-    if (isEmpty() && !event->text().isEmpty() && event->text().at(0).isDigit())
+    const QString typed = event->text();
+    // Typing into an empty field starts from today rather than from 1899, with
+    // the year taking the first digits, so that a date typed as 20140117 or
+    // 2014-01-17 reads as typed.
+    if (isEmpty() && !typed.isEmpty() && typed.at(0).isDigit()) {
         setDate(QDate::currentDate());
+        setSelectedSection(YearSection);
+    }
+    const bool separator = typed == u"-" || typed == u"/" || typed == u".";
+    if (separator) {
+        // A full section has already moved the cursor past its separator; the
+        // one the user types then must not skip the next section as well.
+        const int at = lineEdit()->cursorPosition();
+        if (at > 0 && lineEdit()->text().at(at - 1) == u'-')
+            return;
+        // A short month or day ends where the separator is typed.
+        const Section next = currentSection() == YearSection ? MonthSection : DaySection;
+        interpretText();
+        setSelectedSection(next);
+        return;
+    }
     QDateEdit::keyPressEvent(event);
 }
 
@@ -34,4 +52,9 @@ void DateEdit::mousePressEvent(QMouseEvent* event)
     if (isEmpty())
         calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
     QDateEdit::mousePressEvent(event);
+}
+
+bool DateEdit::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
 }

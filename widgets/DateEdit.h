@@ -4,6 +4,7 @@
 
 // A date field that can be empty. Empty means day zero (1899-12-30), shown as
 // blank; Delete or Backspace with the whole text selected empties it again.
+// Tab leaves the field instead of stepping through its sections.
 class DateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -15,4 +16,5 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 };

@@ -117,6 +117,8 @@ StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableView
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWordWrap(false);
+    // Tab leaves the grid for the next control, as in every other field.
+    setTabKeyNavigation(false);
 }
 
 void StringGrid::setRowCount(int rowCount)

@@ -9,6 +9,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -235,6 +236,24 @@ private slots:
         QTest::newRow("backslash in name") << "total"
                                            << "" << QDate() << "a\\" << QStringList{"6"} << "총"
                                            << "7";
+        QTest::newRow("quote in name") << "total"
+                                       << "" << QDate() << "O'Neil" << QStringList{} << ""
+                                       << "";
+        QTest::newRow("percent in name") << "total"
+                                         << "" << QDate() << "%영" << QStringList{"2"} << "총"
+                                         << "100";
+        QTest::newRow("underscore in name")
+            << "total"
+            << "" << QDate() << "_철" << QStringList{"1", "3", "4"} << "총"
+            << "350001";
+        QTest::newRow("quote and backslash in workplace")
+            << "total"
+            << "P'C\\" << QDate() << "" << QStringList{} << ""
+            << "";
+        QTest::newRow("very long name")
+            << "total"
+            << "" << QDate() << QString(100000, u'김') << QStringList{} << ""
+            << "";
     }
 
     void filtersAndTotalCaption()
@@ -295,6 +314,10 @@ private slots:
         l.total->grid->setCheckBoxState(0, 1, true);
         l.total->deleteButton->click();
         QCOMPARE(l.status.text(), QStringLiteral("선택한 데이터가 없습니다."));
+        // A double-click on the empty row opens the dialog for a new record.
+        const QRect cell = l.total->grid->visualRect(l.total->grid->model()->index(0, 2));
+        QTest::mouseDClick(l.total->grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(l.dialogIds, QStringList{QString()});
     }
 
     void connectionDownKeepsTheRows()
@@ -431,6 +454,120 @@ private slots:
         QVERIFY(l.total->grid->rowSelect(2));
         l.total->grid->model()->setData(box, Qt::Unchecked, Qt::CheckStateRole);
         QVERIFY(!l.total->grid->rowSelect(2));
+    }
+
+    void typedDateIsSearchedAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("compact");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("digits only") << "20140118"
+                                     << "20140118" << QStringList{"3", "4"};
+        QTest::newRow("with dashes") << "2014-01-17"
+                                     << "20140117" << QStringList{"1", "2"};
+        QTest::newRow("short month and day") << "2014-1-19"
+                                             << "20140119" << QStringList{"6"};
+        QTest::newRow("slashes") << "2014/1/18"
+                                 << "20140118" << QStringList{"3", "4"};
+    }
+
+    void typedDateIsSearchedAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, compact);
+        QFETCH(QStringList, ids);
+        Ledger l;
+        l.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l.window));
+        l.total->saleDate->setFocus();
+        QTest::keyClicks(l.total->saleDate, typed);
+        QTest::keyClick(l.total->saleDate, Qt::Key_Return);
+        QCOMPARE(l.total->compactDate(), compact);
+        QCOMPARE(l.total->saleDate->text(), l.total->saleDate->date().toString(Qt::ISODate));
+        QCOMPARE(Ledger::column(l.total, 1), ids + QStringList{""});
+        // Emptied again, the field adds no date to the search.
+        l.total->saleDate->setFocus();
+        QTest::keyClick(l.total->saleDate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(l.total->saleDate, Qt::Key_Delete);
+        QTest::keyClick(l.total->saleDate, Qt::Key_Return);
+        QCOMPARE(l.total->compactDate(), QStringLiteral("18991230"));
+        QCOMPARE(Ledger::column(l.total, 1), (QStringList{"1", "2", "3", "4", "6", ""}));
+    }
+
+    void typedWorkplace_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("caption");
+        // Typing the start of an item completes it to the item itself.
+        QTest::newRow("start of an item") << "PC"
+                                          << "PC" << QStringList{"1", "3", "6"} << "PC방";
+        // Other letter case: no item is named so, the text is used as typed.
+        QTest::newRow("other letter case") << "pc"
+                                           << "pc" << QStringList{"1", "3", "6"} << "pc";
+        QTest::newRow("a workplace id") << "PC01"
+                                        << "PC01" << QStringList{"1"} << "PC01";
+        QTest::newRow("matches nothing") << "XY"
+                                         << "XY" << QStringList{} << "";
+    }
+
+    void typedWorkplace()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, value);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, caption);
+        Ledger l;
+        l.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l.window));
+        QLineEdit* edit = l.total->comboWork->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(l.total->workValue(), value);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(Ledger::column(l.total, 1), ids + QStringList{""});
+        QCOMPARE(l.total->grid->cell(2, l.total->grid->rowCount() - 1), caption);
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("all workplaces")
+            << "total"
+            << QStringList{"RzBitBtn_Search", "RzComboBox_Work", "RzEdit_Member", "RzBitBtn_Insert",
+                           "RzBitBtn_Delete", "RzDTE_SaleDate",  "SG_Total_Sales"};
+        // The fixed workplace combos are skipped.
+        QTest::newRow("pc rooms") << "pc"
+                                  << QStringList{"SG_PCroom_Sales",        "RzBitBtn_Search_PCroom",
+                                                 "RzEdit_Member_PCroom",   "RzBitBtn_Insert_PCroom",
+                                                 "RzBitBtn_Delete_PCroom", "RzDTE_SaleDate_PCroom"};
+        QTest::newRow("multirooms")
+            << "multi" << QStringList{"RzBitBtn_Search_Multiroom", "RzEdit_Member_Multiroom",
+                                      "RzBitBtn_Insert_Multiroom", "RzBitBtn_Delete_Multiroom",
+                                      "RzDTE_SaleDate_Multiroom",  "SG_Multiroom_Sales"};
+    }
+
+    void tabOrder()
+    {
+        QFETCH(QString, page);
+        QFETCH(QStringList, order);
+        Ledger l;
+        SalesListPage* p = page == "pc" ? l.pc : page == "multi" ? l.multi : l.total;
+        p->saleDate->setDate(QDate(2014, 1, 17));
+        l.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l.window));
+        l.window.findChild<QWidget*>(order.first())->setFocus();
+        QStringList seen;
+        for (int i = 0; i < order.size(); ++i) {
+            QWidget* w = QApplication::focusWidget();
+            while (w && !order.contains(w->objectName()))
+                w = w->parentWidget();
+            seen << (w ? w->objectName() : QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(seen, order);
     }
 
     void keys_data()
