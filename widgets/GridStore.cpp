@@ -79,7 +79,7 @@ void GridStore::setCell(int col, int row, const QString& text)
 void GridStore::fillRowUtf8(int row, int firstCol, const char* const* values,
                             const std::size_t* lengths, int count)
 {
-    if (row < 0 || row >= m_rows || firstCol < 0)
+    if (row < 0 || row >= m_rows || firstCol < 0 || firstCol > m_cols)
         return;
     count = std::min(count, m_cols - firstCol);
     std::size_t total = 0;

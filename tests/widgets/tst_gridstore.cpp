@@ -62,6 +62,19 @@ private slots:
         QCOMPARE(s.cell(2, 1), QStringLiteral("d"));
     }
 
+    void fillingBeyondTheLastColumnTouchesNoOtherRow()
+    {
+        GridStore s;
+        s.reset(3, 3);
+        fill(s, 2, {"x", "y"});
+        const char* values[] = {"z"};
+        const std::size_t lengths[] = {1};
+        s.fillRowUtf8(1, 5, values, lengths, 1);
+        QCOMPARE(s.cell(1, 2), QStringLiteral("x"));
+        QCOMPARE(s.cell(2, 2), QStringLiteral("y"));
+        QVERIFY(s.isEmpty(2, 1));
+    }
+
     void emptyingKeepsTheHeader()
     {
         GridStore s;
