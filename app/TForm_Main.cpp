@@ -5,6 +5,7 @@
 #include "ledger/SalesExport.h"
 #include "ledger/SalesLedger.h"
 #include "ledger/SalesListPage.h"
+#include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
 
 #include "signin/TForm_Login.h"
@@ -15,11 +16,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGraphicsBlurEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -133,13 +136,24 @@ void TForm_Main::buildSalesPages()
          &TForm_Main::RzBitBtn_Insert_MultiroomClick, &TForm_Main::RzBitBtn_Delete_MultiroomClick,
          &TForm_Main::SG_Multiroom_SalesDblClickCell, &TForm_Main::SG_Multiroom_SalesCheckBoxClick},
     };
+    using KeyHandler = void (TForm_Main::*)(int);
+    const QHash<QWidget*, KeyHandler> keyHandlers = {
+        {salesTotal->comboWork, &TForm_Main::RzComboBox_WorkKeyDown},
+        {salesTotal->saleDate, &TForm_Main::RzDTE_SaleDateKeyDown},
+        {salesTotal->member, &TForm_Main::RzEdit_MemberKeyDown},
+        {salesPCroom->member, &TForm_Main::RzEdit_Member_PCroomKeyDown},
+        {salesMultiroom->member, &TForm_Main::RzEdit_Member_MultiroomKeyDown},
+    };
     for (const Wiring& w : wiring) {
+        connect(w.page, &SalesListPage::keyDown, this, [this, keyHandlers](QWidget* c, int key) {
+            if (const KeyHandler handler = keyHandlers.value(c))
+                (this->*handler)(key);
+        });
         connect(w.page, &SalesListPage::searchRequested, this, w.search);
         connect(w.page, &SalesListPage::insertRequested, this, w.insert);
         connect(w.page, &SalesListPage::deleteRequested, this, w.remove);
         connect(w.page->grid, &StringGrid::dblClickCell, this, w.open);
         connect(w.page->grid, &StringGrid::checkBoxClick, this, w.mark);
-        connect(w.page, &SalesListPage::closeRequested, this, &QWidget::close);
         connect(w.page->grid, &StringGrid::keyDown, this, &TForm_Main::SG_Total_SalesKeyDown);
         w.page->grid->setPopupMenu(AdvPopupMenu1);
     }
@@ -232,6 +246,39 @@ void TForm_Main::SG_Total_SalesKeyDown(int key)
 {
     if (key == Qt::Key_Escape)
         close();
+}
+
+void TForm_Main::filterKey(int key, void (TForm_Main::*search)())
+{
+    if (key == Qt::Key_Escape)
+        close();
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        (this->*search)();
+}
+
+void TForm_Main::RzComboBox_WorkKeyDown(int key)
+{
+    filterKey(key, &TForm_Main::RzBitBtn_SearchClick);
+}
+
+void TForm_Main::RzDTE_SaleDateKeyDown(int key)
+{
+    filterKey(key, &TForm_Main::RzBitBtn_SearchClick);
+}
+
+void TForm_Main::RzEdit_MemberKeyDown(int key)
+{
+    filterKey(key, &TForm_Main::RzBitBtn_SearchClick);
+}
+
+void TForm_Main::RzEdit_Member_PCroomKeyDown(int key)
+{
+    filterKey(key, &TForm_Main::RzBitBtn_Search_PCroomClick);
+}
+
+void TForm_Main::RzEdit_Member_MultiroomKeyDown(int key)
+{
+    filterKey(key, &TForm_Main::RzBitBtn_Search_MultiroomClick);
 }
 
 void TForm_Main::popToExcelClick()

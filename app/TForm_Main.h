@@ -100,6 +100,11 @@ public:
     void SG_PCroom_SalesCheckBoxClick(int ACol, int ARow, bool State);
     void SG_Multiroom_SalesCheckBoxClick(int ACol, int ARow, bool State);
     void SG_Total_SalesKeyDown(int key);
+    void RzComboBox_WorkKeyDown(int key);
+    void RzDTE_SaleDateKeyDown(int key);
+    void RzEdit_MemberKeyDown(int key);
+    void RzEdit_Member_PCroomKeyDown(int key);
+    void RzEdit_Member_MultiroomKeyDown(int key);
     void popToExcelClick();
 
     void setVisible(bool visible) override;
@@ -125,6 +130,7 @@ private:
                        Handler handler);
     void runTransition(qreal from, qreal to, bool thenClose);
     void buildSalesPages();
+    void filterKey(int key, void (TForm_Main::*search)());
     SalesLedger* m_ledger;
 
     QWidget* m_body;

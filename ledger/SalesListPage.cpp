@@ -185,10 +185,13 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
 
 void SalesListPage::watchKeys(QWidget* w)
 {
+    m_keyControls.insert(w, w);
     w->installEventFilter(this);
     // Editable combos and date fields hand their keys to an inner line edit.
-    for (QLineEdit* inner : w->findChildren<QLineEdit*>())
+    for (QLineEdit* inner : w->findChildren<QLineEdit*>()) {
+        m_keyControls.insert(inner, w);
         inner->installEventFilter(this);
+    }
 }
 
 bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
@@ -196,18 +199,15 @@ bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape) {
-        emit closeRequested();
-        return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // The key never reaches the date field, which would otherwise take a
-        // half-typed date (2014-1-7) as shown before the search reads it.
+    QWidget* control = m_keyControls.value(watched);
+    if (!control || (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter))
+        return QWidget::eventFilter(watched, event);
+    // The key never reaches the date field, which would otherwise take a
+    // half-typed date (2014-1-7) as shown before a search reads it.
+    if (key != Qt::Key_Escape)
         saleDate->interpretText();
-        emit searchRequested();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    emit keyDown(control, key);
+    return true;
 }
 
 QString SalesListPage::workValue() const

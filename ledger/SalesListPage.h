@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 class DateEdit;
@@ -72,11 +73,14 @@ signals:
     void deleteRequested();
     void openRequested(int row);
     void markRequested(int row, bool state);
-    void closeRequested();
+    // Enter or Escape in a filter control that has key handling (the control
+    // itself, also when the key arrived in its inner line edit).
+    void keyDown(QWidget* control, int key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watchKeys(QWidget* w);
+    QHash<QObject*, QWidget*> m_keyControls; // watched object -> its filter control
 };

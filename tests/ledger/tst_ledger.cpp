@@ -62,6 +62,11 @@ struct Ledger
                              [this, p](int row) { ledger.openRecord(p, row); });
             QObject::connect(p, &SalesListPage::markRequested, &ledger,
                              [this, p](int row, bool s) { ledger.markRow(p, row, s); });
+            // Enter in a filter searches, as the main window wires it.
+            QObject::connect(p, &SalesListPage::keyDown, &ledger, [this, p](QWidget*, int key) {
+                if (key != Qt::Key_Escape)
+                    ledger.search(p);
+            });
         }
     }
 
@@ -570,51 +575,56 @@ private slots:
         QCOMPARE(seen, order);
     }
 
-    void keys_data()
+    void keysReachTheirControl_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("widget");
         QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("searches");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("enter in staff edit")
-            << "total"
-            << "RzEdit_Member" << int(Qt::Key_Return) << true << false;
-        QTest::newRow("enter in combo")
-            << "total"
-            << "RzComboBox_Work" << int(Qt::Key_Return) << true << false;
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("enter in staff edit") << "total"
+                                             << "RzEdit_Member" << int(Qt::Key_Return) << true;
+        QTest::newRow("enter in combo") << "total"
+                                        << "RzComboBox_Work" << int(Qt::Key_Return) << true;
+        QTest::newRow("escape in date") << "total"
+                                        << "RzDTE_SaleDate" << int(Qt::Key_Escape) << true;
         QTest::newRow("enter in date") << "total"
-                                       << "RzDTE_SaleDate" << int(Qt::Key_Enter) << true << false;
+                                       << "RzDTE_SaleDate" << int(Qt::Key_Enter) << true;
+        QTest::newRow("escape in pc staff edit")
+            << "pc"
+            << "RzEdit_Member_PCroom" << int(Qt::Key_Escape) << true;
         QTest::newRow("enter in multiroom staff edit")
             << "multi"
-            << "RzEdit_Member_Multiroom" << int(Qt::Key_Return) << true << false;
-        QTest::newRow("escape in staff edit")
-            << "pc"
-            << "RzEdit_Member_PCroom" << int(Qt::Key_Escape) << false << true;
+            << "RzEdit_Member_Multiroom" << int(Qt::Key_Return) << true;
         QTest::newRow("escape in pc date")
             << "pc"
-            << "RzDTE_SaleDate_PCroom" << int(Qt::Key_Escape) << false << false;
+            << "RzDTE_SaleDate_PCroom" << int(Qt::Key_Escape) << false;
+        QTest::newRow("enter in multiroom date")
+            << "multi"
+            << "RzDTE_SaleDate_Multiroom" << int(Qt::Key_Return) << false;
+        QTest::newRow("other key in staff edit") << "total"
+                                                 << "RzEdit_Member" << int(Qt::Key_A) << false;
     }
 
-    void keys()
+    void keysReachTheirControl()
     {
         QFETCH(QString, page);
         QFETCH(QString, widget);
         QFETCH(int, key);
-        QFETCH(bool, searches);
-        QFETCH(bool, closes);
+        QFETCH(bool, reported);
         Ledger l;
         SalesListPage* p = page == "pc" ? l.pc : page == "multi" ? l.multi : l.total;
-        QSignalSpy search(p, &SalesListPage::searchRequested);
-        QSignalSpy close(p, &SalesListPage::closeRequested);
+        QSignalSpy keyDown(p, &SalesListPage::keyDown);
         QWidget* w = l.window.findChild<QWidget*>(widget);
         QVERIFY(w);
         QWidget* target = w->focusProxy() ? w->focusProxy() : w;
         if (auto* combo = qobject_cast<QComboBox*>(w))
             target = combo->lineEdit();
         QTest::keyClick(target, Qt::Key(key));
-        QCOMPARE(search.size(), searches ? 1 : 0);
-        QCOMPARE(close.size(), closes ? 1 : 0);
+        QCOMPARE(keyDown.size(), reported ? 1 : 0);
+        if (reported) {
+            QCOMPARE(keyDown.first().at(0).value<QWidget*>(), w);
+            QCOMPARE(keyDown.first().at(1).toInt(), key);
+        }
     }
 };
 

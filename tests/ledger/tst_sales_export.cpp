@@ -8,7 +8,9 @@
 #include "xls/XlsTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -49,6 +51,51 @@ private slots:
         m_main = std::make_unique<TForm_Main>();
         m_main->DB_Connection();
         QVERIFY(m_main->UniConnection1.isConnected());
+    }
+
+    void keysOfTheFilters_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("searched"); // the grid that fills, or empty
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("enter in staff edit")
+            << "RzEdit_Member" << int(Qt::Key_Return) << "SG_Total_Sales" << false;
+        QTest::newRow("enter in combo")
+            << "RzComboBox_Work" << int(Qt::Key_Return) << "SG_Total_Sales" << false;
+        QTest::newRow("enter in date")
+            << "RzDTE_SaleDate" << int(Qt::Key_Enter) << "SG_Total_Sales" << false;
+        QTest::newRow("enter in pc staff edit")
+            << "RzEdit_Member_PCroom" << int(Qt::Key_Return) << "SG_PCroom_Sales" << false;
+        QTest::newRow("enter in multiroom staff edit")
+            << "RzEdit_Member_Multiroom" << int(Qt::Key_Return) << "SG_Multiroom_Sales" << false;
+        QTest::newRow("escape in combo") << "RzComboBox_Work" << int(Qt::Key_Escape) << "" << true;
+        QTest::newRow("escape in multiroom staff edit")
+            << "RzEdit_Member_Multiroom" << int(Qt::Key_Escape) << "" << true;
+        QTest::newRow("escape in pc date")
+            << "RzDTE_SaleDate_PCroom" << int(Qt::Key_Escape) << "" << false;
+    }
+
+    void keysOfTheFilters()
+    {
+        QFETCH(QString, widget);
+        QFETCH(int, key);
+        QFETCH(QString, searched);
+        QFETCH(bool, closes);
+        m_main->initComponents(2);
+        QSignalSpy closed(m_main.get(), &TForm_Main::closed);
+        QWidget* w = m_main->findChild<QWidget*>(widget);
+        QVERIFY(w);
+        QWidget* target = w;
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            target = combo->lineEdit();
+        QTest::keyClick(target, Qt::Key(key));
+        for (StringGrid* grid : m_main->findChildren<StringGrid*>()) {
+            if (grid->objectName() == QLatin1String("SG_Spend"))
+                continue;
+            QCOMPARE(grid->rowCount() > 2, grid->objectName() == searched);
+        }
+        QCOMPARE(closed.size(), closes ? 1 : 0);
     }
 
     void keysOfTheGrids()
