@@ -79,7 +79,10 @@ if db_pk:
     for shape, (_, _, _, tail) in SHAPES.items():
         client(db, HEAD + tail)
         client(db_pk, HEAD + tail)
-        t_ours = best(lambda: client(db, HEAD + tail))[0]
-        t_pk = best(lambda: client(db_pk, HEAD + tail))[0]
+        # Alternate the two so that a busy moment of the machine hits both alike.
+        t_ours, t_pk = float("inf"), float("inf")
+        for _ in range(5):
+            t_ours = min(t_ours, client(db, HEAD + tail)[0])
+            t_pk = min(t_pk, client(db_pk, HEAD + tail)[0])
         print(f"  {shape:18} ours {t_ours:6.2f} s  primary keys only {t_pk:6.2f} s  "
               f"ratio {t_ours / t_pk:4.2f}")
