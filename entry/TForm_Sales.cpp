@@ -79,7 +79,7 @@ bool beyondAmountRange(const QLineEdit* field)
 
 } // namespace
 
-TForm_Sales::TForm_Sales(QWidget* parent) : QDialog(parent)
+TForm_Sales::TForm_Sales(QWidget* parent) : ResultDialog(parent)
 {
     setObjectName(QStringLiteral("Form_Sales"));
     setWindowTitle(QStringLiteral("매출관리"));
@@ -185,7 +185,7 @@ TForm_Sales::TForm_Sales(QWidget* parent) : QDialog(parent)
 
 void TForm_Sales::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ResultDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -454,30 +454,6 @@ void TForm_Sales::RzComboBox_WorkKeyDown(int key)
         done(2);
 }
 
-void TForm_Sales::FormKeyDown(int key)
-{
-    if (key == Qt::Key_Escape)
-        done(2);
-}
-
-void TForm_Sales::reject()
-{
-    done(2);
-}
-
-void TForm_Sales::keyPressEvent(QKeyEvent* event)
-{
-    // Escape on a button does nothing; the entry controls handle their own.
-    if (event->key() == Qt::Key_Escape) {
-        QWidget* focus = focusWidget();
-        if (!focus || focus == this)
-            FormKeyDown(event->key());
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool TForm_Sales::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress &&
@@ -503,7 +479,7 @@ bool TForm_Sales::eventFilter(QObject* watched, QEvent* event)
         else if (watched == RzMaskEdit_CashAmt)
             RzMaskEdit_CashAmtExit();
     }
-    return QDialog::eventFilter(watched, event);
+    return ResultDialog::eventFilter(watched, event);
 }
 
 entry::SalesValues TForm_Sales::values() const

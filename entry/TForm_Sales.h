@@ -5,7 +5,7 @@
 #include "store/Connection.h"
 #include "store/Query.h"
 
-#include <QDialog>
+#include "widgets/ResultDialog.h"
 
 class QComboBox;
 class QDateEdit;
@@ -16,7 +16,7 @@ class QPushButton;
 // The sales entry dialog: adds one daily sales record or changes an existing
 // one. The caller sets gIDNum (empty for a new record) and runs it modally;
 // modal result 1 means the record was written, 2 that nothing was.
-class TForm_Sales : public QDialog
+class TForm_Sales : public ResultDialog
 {
     Q_OBJECT
 public:
@@ -73,7 +73,6 @@ public:
     void RzBitBtn1Click();
     void RzBitBtn2Click();
     void RzComboBox_WorkKeyDown(int key);
-    void FormKeyDown(int key);
 
     bool ExecQuery();
     QString makeInsQuery();
@@ -81,11 +80,8 @@ public:
     bool makeSpendInsQuery();
     bool makeSpendUpdQuery(int vp_nID);
 
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -23,7 +23,7 @@ TSpendRecordArray emptyLines()
 
 } // namespace
 
-TForm_Spend::TForm_Spend(QWidget* parent) : QDialog(parent)
+TForm_Spend::TForm_Spend(QWidget* parent) : ResultDialog(parent)
 {
     setObjectName(QStringLiteral("Form_Spend"));
     setWindowTitle(QStringLiteral("지출내역"));
@@ -84,7 +84,7 @@ TForm_Spend::TForm_Spend(QWidget* parent) : QDialog(parent)
 
 void TForm_Spend::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ResultDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -161,29 +161,4 @@ void TForm_Spend::RzBitBtn2Click()
 {
     if (SetSpendRecord())
         done(2);
-}
-
-void TForm_Spend::FormKeyDown(int key)
-{
-    if (key == Qt::Key_Escape)
-        done(2);
-}
-
-void TForm_Spend::reject()
-{
-    done(2);
-}
-
-void TForm_Spend::keyPressEvent(QKeyEvent* event)
-{
-    // Escape closes only when no control holds the focus: in the grid it
-    // belongs to the cell editor.
-    if (event->key() == Qt::Key_Escape) {
-        QWidget* focus = focusWidget();
-        if (!focus || focus == this)
-            FormKeyDown(event->key());
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -2,7 +2,7 @@
 
 #include "entry/TSpendRecord.h"
 
-#include <QDialog>
+#include "widgets/ResultDialog.h"
 
 class QPushButton;
 class StringGrid;
@@ -10,7 +10,7 @@ class StringGrid;
 // The expense list dialog: up to nine expense lines of one sales record.
 // Modal result 1 for OK, 2 for Cancel and the close box. The caller sets
 // gSalesIDNum and aSpendRecord before the run and reads lSpendRecord after it.
-class TForm_Spend : public QDialog
+class TForm_Spend : public ResultDialog
 {
     Q_OBJECT
 public:
@@ -34,13 +34,9 @@ public:
     bool SetSpendRecord();
     void RzBitBtn1Click();
     void RzBitBtn2Click();
-    void FormKeyDown(int key);
-
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TForm_Spend* Form_Spend;
