@@ -70,6 +70,11 @@ struct Ledger
         }
     }
 
+    SalesListPage* page(const QString& name) const
+    {
+        return name == "pc" ? pc : name == "multi" ? multi : total;
+    }
+
     static QStringList column(const SalesListPage* page, int col)
     {
         QStringList out;
@@ -271,7 +276,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, saleSum);
         Ledger l;
-        SalesListPage* p = page == "pc" ? l.pc : page == "multi" ? l.multi : l.total;
+        SalesListPage* p = l.page(page);
         if (page == "total")
             p->comboWork->setEditText(combo);
         if (date.isValid())
@@ -559,7 +564,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QStringList, order);
         Ledger l;
-        SalesListPage* p = page == "pc" ? l.pc : page == "multi" ? l.multi : l.total;
+        SalesListPage* p = l.page(page);
         p->saleDate->setDate(QDate(2014, 1, 17));
         l.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&l.window));
@@ -612,7 +617,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, reported);
         Ledger l;
-        SalesListPage* p = page == "pc" ? l.pc : page == "multi" ? l.multi : l.total;
+        SalesListPage* p = l.page(page);
         QSignalSpy keyDown(p, &SalesListPage::keyDown);
         QWidget* w = l.window.findChild<QWidget*>(widget);
         QVERIFY(w);
