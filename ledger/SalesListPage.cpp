@@ -171,10 +171,6 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     connect(searchButton, &QPushButton::clicked, this, &SalesListPage::searchRequested);
     connect(insertButton, &QPushButton::clicked, this, &SalesListPage::insertRequested);
     connect(deleteButton, &QPushButton::clicked, this, &SalesListPage::deleteRequested);
-    connect(grid, &StringGrid::dblClickCell, this,
-            [this](int row, int) { emit openRequested(row); });
-    connect(grid, &StringGrid::checkBoxClick, this,
-            [this](int, int row, bool state) { emit markRequested(row, state); });
 
     watchKeys(member);
     if (names.filterKeys) {

@@ -71,8 +71,6 @@ signals:
     void searchRequested();
     void insertRequested();
     void deleteRequested();
-    void openRequested(int row);
-    void markRequested(int row, bool state);
     // Enter or Escape in a filter control that has key handling (the control
     // itself, also when the key arrived in its inner line edit).
     void keyDown(QWidget* control, int key);

@@ -58,10 +58,10 @@ struct Ledger
                              [this, p] { ledger.deleteTicked(p); });
             QObject::connect(p, &SalesListPage::insertRequested, &ledger,
                              [this, p] { ledger.insertRecord(p); });
-            QObject::connect(p, &SalesListPage::openRequested, &ledger,
-                             [this, p](int row) { ledger.openRecord(p, row); });
-            QObject::connect(p, &SalesListPage::markRequested, &ledger,
-                             [this, p](int row, bool s) { ledger.markRow(p, row, s); });
+            QObject::connect(p->grid, &StringGrid::dblClickCell, &ledger,
+                             [this, p](int row, int) { ledger.openRecord(p, row); });
+            QObject::connect(p->grid, &StringGrid::checkBoxClick, &ledger,
+                             [this, p](int, int row, bool s) { ledger.markRow(p, row, s); });
             // Enter in a filter searches, as the main window wires it.
             QObject::connect(p, &SalesListPage::keyDown, &ledger, [this, p](QWidget*, int key) {
                 if (key != Qt::Key_Escape)
