@@ -1,7 +1,6 @@
 #include "app/TForm_Main.h"
 
 #include "entry/TForm_Sales.h"
-#include "ledger/LedgerStatements.h"
 #include "ledger/SalesExport.h"
 #include "ledger/SalesLedger.h"
 #include "ledger/SalesListPage.h"
@@ -157,17 +156,6 @@ void TForm_Main::buildSalesPages()
         connect(w.page->grid, &StringGrid::keyDown, this, &TForm_Main::SG_Total_SalesKeyDown);
         w.page->grid->setPopupMenu(AdvPopupMenu1);
     }
-}
-
-QString TForm_Main::makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
-                                 const QString& vp_sMemberID) const
-{
-    return ledger::makeSelQuery(vp_sWorkID, vp_sSaleDate, vp_sMemberID);
-}
-
-QString TForm_Main::makeDelQuery(const QString& vp_sNum) const
-{
-    return ledger::makeDelQuery(vp_sNum);
 }
 
 bool TForm_Main::initComponents(int vp_iInitGb)

@@ -79,9 +79,6 @@ public:
     QAction* popToExcel;
     SalesExport* AdvGridExcelIO1;
 
-    QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
-                         const QString& vp_sMemberID) const;
-    QString makeDelQuery(const QString& vp_sNum) const;
     bool initComponents(int vp_iInitGb);
 
     void RzBitBtn_SearchClick();
