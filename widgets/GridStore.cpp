@@ -55,18 +55,6 @@ QString GridStore::cell(int col, int row) const
     return QString::fromUtf8(bulkCell(col, row));
 }
 
-bool GridStore::isEmpty(int col, int row) const
-{
-    if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
-        return true;
-    if (!m_loose.isEmpty()) {
-        auto it = m_loose.constFind(key(col, row));
-        if (it != m_loose.constEnd())
-            return it->isEmpty();
-    }
-    return bulkCell(col, row).isEmpty();
-}
-
 void GridStore::setCell(int col, int row, const QString& text)
 {
     if (col < 0 || col >= m_cols || row < 0)

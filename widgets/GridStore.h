@@ -22,7 +22,6 @@ public:
 
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
-    bool isEmpty(int col, int row) const;
 
     // Fills columns firstCol.. of a row from raw UTF-8 values (nullptr = empty)
     // without any per-cell object. Meant for rows that are still empty.

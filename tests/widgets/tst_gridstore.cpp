@@ -96,11 +96,11 @@ private slots:
         QCOMPARE(s.cell(1, 0), QStringLiteral("No."));
         QCOMPARE(s.cell(2, 0), QStringLiteral("사업장"));
         QCOMPARE(s.cell(0, 0), QStringLiteral("box"));
-        QVERIFY(s.isEmpty(1, 1));
+        QVERIFY(s.cell(1, 1).isEmpty());
         QVERIFY(!s.hasCheckBox(1));
         QVERIFY(s.hasCheckBox(0));
         s.setRowCount(1000);
-        QVERIFY(s.isEmpty(2, 999));
+        QVERIFY(s.cell(2, 999).isEmpty());
         QVERIFY(!s.isMarked(5));
     }
 
