@@ -72,7 +72,7 @@ private slots:
         s.fillRowUtf8(1, 5, values, lengths, 1);
         QCOMPARE(s.cell(1, 2), QStringLiteral("x"));
         QCOMPARE(s.cell(2, 2), QStringLiteral("y"));
-        QVERIFY(s.isEmpty(2, 1));
+        QVERIFY(s.cell(2, 1).isEmpty());
     }
 
     void emptyingKeepsTheHeader()
