@@ -162,4 +162,10 @@ QString spendLoadSql(int salesId)
            QString::number(salesId) + QStringLiteral(";");
 }
 
+QString spendFindSql(int salesId, int spendId)
+{
+    return QStringLiteral("SELECT ID FROM spend WHERE ID = ") + QString::number(spendId) +
+           QStringLiteral(" AND SALES_ID = ") + QString::number(salesId) + QStringLiteral(";");
+}
+
 } // namespace entry

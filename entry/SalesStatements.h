@@ -48,5 +48,8 @@ QString salesLockSql(int salesId);
 QString workListSql();
 QString memberCheckSql(const QString& memberId);
 QString spendLoadSql(int salesId);
+// Finds one expense line of a record by its id: whether a write whose answer
+// was lost had reached the table.
+QString spendFindSql(int salesId, int spendId);
 
 } // namespace entry

@@ -4,7 +4,6 @@
 #include "store/DbSettings.h"
 #include "store/Failure.h"
 
-#include <errmsg.h>
 #include <mysql.h>
 
 namespace store {
@@ -14,7 +13,7 @@ namespace {
 struct Redirect
 {
     bool active = false;
-    QByteArray host;
+    QString host;
     unsigned int port = 0;
     QByteArray database;
 };
@@ -74,11 +73,28 @@ void Connection::configureFromSettings()
     setDatabase(QString::fromUtf8(dbName));
 }
 
-void Connection::open()
+QList<Connection::Host> Connection::hostList(const QString& server, unsigned int defaultPort)
 {
-    if (m_handle)
-        return;
-    BusyScope busy;
+    QList<Host> hosts;
+    for (const QString& part : server.split(u',', Qt::SkipEmptyParts)) {
+        const QString entry = part.trimmed();
+        if (entry.isEmpty())
+            continue;
+        // "host:port"; a bare IPv6 address has several colons and no port.
+        const qsizetype colon = entry.lastIndexOf(u':');
+        bool ok = false;
+        const unsigned int port =
+            colon > 0 && entry.count(u':') == 1 ? entry.mid(colon + 1).toUInt(&ok) : 0;
+        if (ok && port > 0 && port < 65536)
+            hosts.append({entry.left(colon), port});
+        else
+            hosts.append({entry, defaultPort});
+    }
+    return hosts;
+}
+
+st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
+{
     MYSQL* h = mysql_init(nullptr);
     if (!h)
         throw Failure(QStringLiteral("Out of memory"));
@@ -89,20 +105,83 @@ void Connection::open()
     my_bool noReconnect = 0;
     mysql_optionsv(h, MYSQL_OPT_RECONNECT, &noReconnect);
 
-    const Redirect& r = redirect();
-    const QByteArray host = r.active ? r.host : m_server.toUtf8();
-    const unsigned int port = r.active ? r.port : m_port;
+    const QByteArray name = host.name.toUtf8();
     const QByteArray user = m_userName.toUtf8();
     const QByteArray password = m_password.toUtf8();
-    const QByteArray database = r.active ? r.database : m_database.toUtf8();
-    if (!mysql_real_connect(h, host.constData(), user.constData(), password.constData(),
-                            database.isEmpty() ? nullptr : database.constData(), port, nullptr,
+    if (!mysql_real_connect(h, name.constData(), user.constData(), password.constData(),
+                            database.isEmpty() ? nullptr : database.constData(), host.port, nullptr,
                             0)) {
-        const QString message = QString::fromUtf8(mysql_error(h));
+        const Failure failure(QString::fromUtf8(mysql_error(h)), mysql_errno(h));
         mysql_close(h);
-        throw Failure(message);
+        throw failure;
     }
-    m_handle = h;
+    // A Galera node: skip one that is not part of the working cluster (it
+    // refuses every statement), and make each read wait until the writes
+    // committed anywhere in the cluster have arrived here. A server without
+    // the wsrep variables is a plain one.
+    static const char galeraCheck[] =
+        "SELECT @@wsrep_on, (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+        "WHERE VARIABLE_NAME = 'WSREP_READY')";
+    bool galera = false;
+    bool ready = true;
+    if (mysql_real_query(h, galeraCheck, sizeof galeraCheck - 1) == 0) {
+        if (MYSQL_RES* res = mysql_store_result(h)) {
+            if (MYSQL_ROW row = mysql_fetch_row(res)) {
+                galera = row[0] && qstrcmp(row[0], "1") == 0;
+                ready = !galera || (row[1] && qstricmp(row[1], "ON") == 0);
+            }
+            mysql_free_result(res);
+        }
+    }
+    static const char syncWait[] = "SET SESSION wsrep_sync_wait = 1";
+    if (galera && ready && mysql_real_query(h, syncWait, sizeof syncWait - 1) != 0)
+        ready = false;
+    if (!ready) {
+        mysql_close(h);
+        throw Failure(QStringLiteral("WSREP has not yet prepared node for application use"), 1047);
+    }
+    return h;
+}
+
+void Connection::open()
+{
+    if (m_handle)
+        return;
+    BusyScope busy;
+    const Redirect& r = redirect();
+    const QList<Host> hosts = r.active ? hostList(r.host, r.port) : hostList(m_server, m_port);
+    const QByteArray database = r.active ? r.database : m_database.toUtf8();
+    if (hosts.isEmpty())
+        throw Failure(m_lastError = QStringLiteral("No database server is set"));
+    // Each host gets the connect timeout; the message names every host that
+    // failed, so that a list of dead hosts reads as such.
+    QStringList messages;
+    unsigned int code = 0;
+    for (const Host& host : hosts) {
+        try {
+            m_handle = connectTo(host, database);
+            m_lastError.clear();
+            return;
+        } catch (const Failure& failure) {
+            messages << failure.text();
+            code = failure.code();
+        }
+    }
+    m_lastError = messages.join(u'\n');
+    throw Failure(m_lastError, code);
+}
+
+bool Connection::checkConnected()
+{
+    if (m_handle && mysql_ping(m_handle) == 0)
+        return true;
+    close();
+    try {
+        open();
+    } catch (const Failure&) {
+        return false;
+    }
+    return true;
 }
 
 void Connection::close()
@@ -111,15 +190,17 @@ void Connection::close()
         return;
     mysql_close(m_handle);
     m_handle = nullptr;
+    m_inTransaction = false;
 }
 
 void Connection::raiseError()
 {
     const unsigned int code = m_handle ? mysql_errno(m_handle) : 0;
     const QString message = m_handle ? QString::fromUtf8(mysql_error(m_handle)) : QString();
-    if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST)
+    Failure failure(message, code);
+    if (failure.connectionLost())
         close();
-    throw Failure(message);
+    throw failure;
 }
 
 void Connection::execute(const QString& sql)
@@ -139,14 +220,18 @@ void Connection::execute(const QString& sql)
 void Connection::begin()
 {
     execute(QStringLiteral("START TRANSACTION"));
+    m_inTransaction = true;
 }
+
 void Connection::commit()
 {
+    m_inTransaction = false;
     execute(QStringLiteral("COMMIT"));
 }
 
 void Connection::rollback()
 {
+    m_inTransaction = false;
     // A rollback after a lost connection has nothing left to undo.
     if (m_handle && mysql_rollback(m_handle) != 0)
         close();
@@ -156,7 +241,7 @@ void Connection::redirectForTests(const QString& host, unsigned int port, const 
 {
     Redirect& r = redirect();
     r.active = true;
-    r.host = host.toUtf8();
+    r.host = host;
     r.port = port;
     r.database = database.toUtf8();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 struct st_mysql;
@@ -9,6 +10,12 @@ namespace store {
 // One window's own database connection: one client handle, closed when the
 // object goes. Setting a parameter to a new value closes an open connection;
 // opening an open connection does nothing. Failures raise store::Failure.
+//
+// The server may be a list, "db1,db2:3307,db3": a connect tries the hosts in
+// order and stays with the first that answers (a host without a port uses the
+// port setting). On a Galera node each session waits for the cluster's
+// committed writes before it reads, so a read never misses a row that another
+// node has just committed.
 class Connection
 {
 public:
@@ -35,6 +42,14 @@ public:
     void close();
     bool isConnected() const { return m_handle != nullptr; }
 
+    // Whether the connection is up, for the places that ask before their
+    // statements. A connection that was lost (closed by a failure, or found
+    // dead now) is connected again once first, so that a server restart never
+    // needs a restart of the program. A failed attempt stays silent; its
+    // message is lastError().
+    bool checkConnected();
+    QString lastError() const { return m_lastError; }
+
     // Runs a statement that returns no rows.
     void execute(const QString& sql);
 
@@ -42,6 +57,9 @@ public:
     void begin();
     void commit();
     void rollback();
+    // Between begin() and the end of that transaction (also when the
+    // connection was lost inside it, until it is closed).
+    bool inTransaction() const { return m_inTransaction; }
 
     st_mysql* handle() const { return m_handle; }
 
@@ -49,12 +67,24 @@ public:
     // server has gone, so that the next statement connects afresh.
     [[noreturn]] void raiseError();
 
-    // Tests point every connection at their own server and database. The
-    // program never calls this.
+    // The hosts of a server setting in connect order, each with its port.
+    struct Host
+    {
+        QString name;
+        unsigned int port;
+    };
+    static QList<Host> hostList(const QString& server, unsigned int defaultPort);
+
+    // Tests point every connection at their own server (a host list allowed)
+    // and database. The program never calls this.
     static void redirectForTests(const QString& host, unsigned int port, const QString& database);
 
 private:
+    st_mysql* connectTo(const Host& host, const QByteArray& database);
+
     st_mysql* m_handle = nullptr;
+    bool m_inTransaction = false;
+    QString m_lastError;
     QString m_server;
     unsigned int m_port = 0;
     QString m_userName;

@@ -6,12 +6,29 @@
 namespace store {
 
 // Every failure of the program is raised as this exception and carries the
-// text the user is shown: the server's message, or a conversion message.
+// text the user is shown: the server's message, or a conversion message. The
+// client library's error number, when there is one, tells the callers that
+// retry or reconnect what kind of failure it was.
 class Failure : public std::runtime_error
 {
 public:
-    explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
+    explicit Failure(const QString& text, unsigned int code = 0)
+        : std::runtime_error(text.toStdString()), m_code(code)
+    {
+    }
     QString text() const { return QString::fromUtf8(what()); }
+    unsigned int code() const { return m_code; }
+
+    // The connection went away: the server stopped, restarted or dropped us.
+    // What the statement did is unknown unless it was never sent.
+    bool connectionLost() const { return isConnectionLoss(m_code); }
+    static bool isConnectionLoss(unsigned int code);
+    // The server undid the whole transaction to break a deadlock or, on a
+    // cluster, because another node's write to the same rows won.
+    bool conflict() const;
+
+private:
+    unsigned int m_code;
 };
 
 } // namespace store

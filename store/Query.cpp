@@ -54,8 +54,21 @@ void Query::run(bool streaming)
     BusyScope busy;
     MYSQL* h = m_connection->handle();
     const QByteArray text = m_sql.toUtf8();
-    if (mysql_real_query(h, text.constData(), text.size()) != 0)
-        m_connection->raiseError();
+    if (mysql_real_query(h, text.constData(), text.size()) != 0) {
+        // A read outside a transaction may be sent again on a fresh
+        // connection: a server restarted since the last statement then costs
+        // a reconnect, not an error. Inside a transaction the loss undid the
+        // writes before it, and the writer decides.
+        const bool resend =
+            !m_connection->inTransaction() && Failure::isConnectionLoss(mysql_errno(h));
+        if (!resend)
+            m_connection->raiseError();
+        m_connection->close();
+        m_connection->open();
+        h = m_connection->handle();
+        if (mysql_real_query(h, text.constData(), text.size()) != 0)
+            m_connection->raiseError();
+    }
     m_result = streaming ? mysql_use_result(h) : mysql_store_result(h);
     if (!m_result) {
         if (mysql_field_count(h) != 0)

@@ -10,9 +10,9 @@ namespace store {
 
 class Connection;
 
-// A statement and its whole result, bound to one connection. Opening fetches
-// every row, so the record count is the result's full count. Columns are found
-// by name without regard to case.
+// A statement and its result, bound to one connection. open() fetches every
+// row, so the record count is the result's full count; openStreaming() reads
+// them as next() moves on. Columns are found by name without regard to case.
 class Query
 {
 public:

@@ -122,21 +122,46 @@ private slots:
         QVERIFY(c.isConnected());
     }
 
-    void lostConnectionIsReopenedByTheNextStatement()
+    void lostConnectionIsMadeAgain()
     {
         Connection c;
         c.configureFromSettings();
         Query q(&c);
-        q.setSql(QStringLiteral("SELECT CONNECTION_ID() AS id"));
-        q.open();
-        const QString id = q.asString(QStringLiteral("id"));
-        Connection killer;
-        killer.configureFromSettings();
-        killer.execute(QStringLiteral("KILL %1").arg(id));
-        QVERIFY_THROWS_EXCEPTION(store::Failure, q.open());
-        QVERIFY(!c.isConnected());
+        const auto killOwnConnection = [&] {
+            q.setSql(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+            q.open();
+            const QString id = q.asString(QStringLiteral("id"));
+            Connection killer;
+            killer.configureFromSettings();
+            killer.execute(QStringLiteral("KILL %1").arg(id));
+            return id;
+        };
+        // A read is sent again on a fresh connection.
+        QString id = killOwnConnection();
         q.open();
         QVERIFY(q.asString(QStringLiteral("id")) != id);
+        // The connected-check finds the dead connection and makes a new one.
+        id = killOwnConnection();
+        QVERIFY(c.isConnected());
+        QVERIFY(c.checkConnected());
+        q.open();
+        QVERIFY(q.asString(QStringLiteral("id")) != id);
+        // A write is never sent twice on its own: the caller decides.
+        killOwnConnection();
+        q.setSql(QStringLiteral("DO 1"));
+        try {
+            q.execute();
+            QFAIL("no failure raised");
+        } catch (const store::Failure& f) {
+            QVERIFY2(f.connectionLost(), qPrintable(f.text()));
+        }
+        QVERIFY(!c.isConnected());
+        // Inside a transaction the loss undid the writes: no read is resent.
+        c.begin();
+        killOwnConnection();
+        q.setSql(QStringLiteral("SELECT 1 AS one"));
+        QVERIFY_THROWS_EXCEPTION(store::Failure, q.open());
+        QVERIFY(!c.inTransaction());
     }
 
     void unreachableServerFailsWithinTheTimeout()
