@@ -200,9 +200,10 @@ void TForm_Sales::FormShow()
     DB_Connection();
     SetComboBox_Work();
     if (!gIDNum.trimmed().isEmpty()) {
+        m_recordId = store::strToInt(gIDNum.trimmed());
         RzComboBox_Work->setFocus();
         UniQuery1.close();
-        UniQuery1.setSql(entry::salesLoadSql(store::strToInt(gIDNum.trimmed())));
+        UniQuery1.setSql(entry::salesLoadSql(m_recordId));
         UniQuery1.open();
         if (UniQuery1.recordCount() > 0) {
             selectWork(UniQuery1.asString(QStringLiteral("work_id")));
@@ -238,6 +239,8 @@ void TForm_Sales::initComponents()
     UniConnection1.setDatabase(QString());
     UniQuery1.close();
     UniQuery1.setSql(QString());
+    m_writer.forget();
+    m_recordId = 0;
 
     RzComboBox_Work->setCurrentIndex(-1);
     RzComboBox_Work->setEditText(QString());
@@ -271,7 +274,7 @@ void TForm_Sales::DB_Connection()
 
 void TForm_Sales::SetComboBox_Work()
 {
-    if (!UniConnection1.isConnected())
+    if (!UniConnection1.checkConnected())
         return;
     UniQuery1.close();
     UniQuery1.setSql(entry::workListSql());
@@ -307,7 +310,7 @@ QString TForm_Sales::workId() const
 
 bool TForm_Sales::isMember()
 {
-    if (!UniConnection1.isConnected())
+    if (!UniConnection1.checkConnected())
         return false;
     UniQuery1.close();
     UniQuery1.setSql(entry::memberCheckSql(RzEdit_MemberID->text()));
@@ -369,9 +372,9 @@ void TForm_Sales::RzBitBtn_AddSpendClick()
 {
     Form_Spend->gSalesIDNum = gIDNum;
     Form_Spend->aSpendRecord = TSpendRecordArray(lineRows + 1);
-    if (!gIDNum.trimmed().isEmpty()) {
+    if (m_recordId != 0) {
         UniQuery1.close();
-        UniQuery1.setSql(entry::spendLoadSql(store::strToInt(gIDNum.trimmed())));
+        UniQuery1.setSql(entry::spendLoadSql(m_recordId));
         UniQuery1.open();
         // The list has room for nine lines; stored lines beyond them are
         // neither shown nor ever written from here.
@@ -416,7 +419,9 @@ bool TForm_Sales::ValidationCheck()
         RzEdit_MemberID->setFocus();
         return false;
     }
-    if (UniConnection1.isConnected() && !isMember())
+    // Without a server the staff check is skipped: the save itself then says
+    // that the server cannot be reached.
+    if (UniConnection1.checkConnected() && !isMember())
         return false;
     // Enter runs OK without leaving the field, so the time checks run here too:
     // only a checked time goes into a statement.
@@ -500,45 +505,30 @@ entry::SalesValues TForm_Sales::values() const
     return v;
 }
 
+entry::SalesWrite TForm_Sales::currentWrite() const
+{
+    entry::SalesWrite w;
+    w.salesId = m_recordId;
+    w.values = values();
+    w.today = QDate::currentDate();
+    w.shown = lShownSpend;
+    w.confirmed = lConfirmedSpend;
+    w.syncLines = m_recordId != 0 && gSpendConfirmed;
+    return w;
+}
+
 bool TForm_Sales::ExecQuery()
 {
-    if (!UniConnection1.isConnected())
+    // A save that cannot reach the server raises its message: the record
+    // stays in the dialog for another OK.
+    switch (m_writer.write(currentWrite())) {
+    case entry::SalesRecordWriter::Outcome::Saved:
+        return true;
+    case entry::SalesRecordWriter::Outcome::Missing:
+        entry::showMessage(this, QStringLiteral("매출 자료를 찾을 수 없습니다"));
         return false;
-    const bool isNew = gIDNum.trimmed().isEmpty();
-    const int id = isNew ? 0 : store::strToInt(gIDNum.trimmed());
-    // One confirmation is written whole or not at all: a refused expense line
-    // must not leave a sales row behind that a second OK would duplicate.
-    UniConnection1.begin();
-    try {
-        // An UPDATE of a row deleted since it was loaded writes nothing and
-        // would still pass for a save; the lock keeps it until the commit.
-        if (!isNew) {
-            UniQuery1.close();
-            UniQuery1.setSql(entry::salesLockSql(id));
-            UniQuery1.open();
-            if (UniQuery1.recordCount() < 1) {
-                UniQuery1.close();
-                UniConnection1.rollback();
-                entry::showMessage(this, QStringLiteral("매출 자료를 찾을 수 없습니다"));
-                return false;
-            }
-        }
-        UniQuery1.close();
-        UniQuery1.setSql(isNew ? makeInsQuery() : makeUpdQuery(id));
-        UniQuery1.execute();
-        if (isNew) {
-            if (!RzEdit_SpendHist->text().trimmed().isEmpty() &&
-                store::strToInt(RzMaskEdit_SpendAmt->text()) > 0)
-                makeSpendInsQuery();
-        } else if (gSpendConfirmed) {
-            makeSpendUpdQuery(id);
-        }
-        UniConnection1.commit();
-    } catch (...) {
-        UniConnection1.rollback();
-        throw;
     }
-    return true;
+    return false;
 }
 
 QString TForm_Sales::makeInsQuery()
@@ -549,34 +539,4 @@ QString TForm_Sales::makeInsQuery()
 QString TForm_Sales::makeUpdQuery(int vp_nID)
 {
     return entry::salesUpdateSql(values(), vp_nID, QDate::currentDate());
-}
-
-bool TForm_Sales::makeSpendInsQuery()
-{
-    UniQuery1.close();
-    UniQuery1.setSql(entry::lastInsertIdSql());
-    UniQuery1.open();
-    const int salesId = UniQuery1.asInteger(QStringLiteral("ID"));
-    const QDate today = QDate::currentDate();
-    for (int n = 1; n <= lineRows && n < lConfirmedSpend.size(); ++n) {
-        const TSpendRecord& line = lConfirmedSpend[n];
-        if (!entry::lineCounts(line))
-            continue;
-        UniQuery1.setSql(entry::spendInsertSql(salesId, RzDateTimePicker_SaleDate->date(), line,
-                                               RzEdit_MemberID->text(), today));
-        UniQuery1.execute();
-    }
-    return true;
-}
-
-bool TForm_Sales::makeSpendUpdQuery(int vp_nID)
-{
-    const QStringList statements =
-        entry::spendSyncSql(vp_nID, RzDateTimePicker_SaleDate->date(), lShownSpend, lConfirmedSpend,
-                            RzEdit_MemberID->text(), QDate::currentDate());
-    for (const QString& sql : statements) {
-        UniQuery1.setSql(sql);
-        UniQuery1.execute();
-    }
-    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/SalesRecordWriter.h"
 #include "entry/SalesValues.h"
 #include "entry/TSpendRecord.h"
 #include "store/Connection.h"
@@ -27,6 +28,9 @@ public:
 
     store::Connection UniConnection1;
     store::Query UniQuery1{&UniConnection1};
+
+    // The write behind OK, on this dialog's connection.
+    entry::SalesRecordWriter& recordWriter() { return m_writer; }
 
     QWidget* RzPanel1;
     QLabel* RzLabel1;
@@ -77,8 +81,6 @@ public:
     bool ExecQuery();
     QString makeInsQuery();
     QString makeUpdQuery(int vp_nID);
-    bool makeSpendInsQuery();
-    bool makeSpendUpdQuery(int vp_nID);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -89,12 +91,17 @@ private:
     // no name stands for itself.
     QString workId() const;
     entry::SalesValues values() const;
+    entry::SalesWrite currentWrite() const;
     void selectWork(const QString& id);
     bool checkTime(QLineEdit* field);
 
     // The expense lines of the last showing of the expense list during this
     // showing: the stored lines it displayed, the lines it handed back, and
     // whether a button confirmed them (the close box does not).
+    entry::SalesRecordWriter m_writer{&UniConnection1};
+    // gIDNum read once per showing; 0 for a new record.
+    int m_recordId = 0;
+
     TSpendRecordArray lShownSpend;
     TSpendRecordArray lConfirmedSpend;
     bool gSpendConfirmed = false;

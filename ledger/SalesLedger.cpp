@@ -6,6 +6,7 @@
 #include "store/Connection.h"
 #include "store/Failure.h"
 #include "store/Query.h"
+#include "store/Retry.h"
 #include "widgets/StringGrid.h"
 
 #include <QAction>
@@ -71,7 +72,7 @@ bool SalesLedger::initComponents(int vp_iInitGb)
 
 void SalesLedger::search(SalesListPage* page)
 {
-    if (!m_connection->isConnected()) {
+    if (!m_connection->checkConnected()) {
         m_status->setText(QStringLiteral("Error of DB Connection."));
         return;
     }
@@ -177,8 +178,12 @@ QString SalesLedger::tickedIds(const SalesListPage* page)
 
 void SalesLedger::deleteTicked(SalesListPage* page)
 {
-    if (!m_connection->isConnected())
+    // Without a server a delete would be silently nothing: say so as a
+    // search does.
+    if (!m_connection->checkConnected()) {
+        m_status->setText(QStringLiteral("Error of DB Connection."));
         return;
+    }
     const QString ids = tickedIds(page);
     if (ids.isEmpty()) {
         m_status->setText(QStringLiteral("선택한 데이터가 없습니다."));
@@ -191,6 +196,14 @@ void SalesLedger::deleteTicked(SalesListPage* page)
     if (question.exec() != QMessageBox::Ok)
         return;
     m_query->setSql(ledger::makeDelQuery(ids));
-    m_query->execute();
+    // A delete by ids may run again: after a conflict the server undid it,
+    // after a lost connection it deletes what is left of the same rows.
+    try {
+        store::retryConflicts([this] { m_query->execute(); });
+    } catch (const store::Failure& failure) {
+        if (!failure.connectionLost() || !m_connection->checkConnected())
+            throw;
+        store::retryConflicts([this] { m_query->execute(); });
+    }
     search(page);
 }

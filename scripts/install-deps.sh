@@ -8,6 +8,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   fonts-nanum xvfb xauth imagemagick
   python3 libfreexl-dev python3-xlrd gnumeric
+  galera-4 rsync
 )
 
 missing=()

@@ -589,7 +589,7 @@ private slots:
         QCOMPARE(salesCount(), before);
     }
 
-    void connectionDownWritesNothingAndDoesNotFail()
+    void connectionDownSaysSoAndKeepsTheRecord()
     {
         const QString before = salesCount();
         store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
@@ -606,9 +606,10 @@ private slots:
         {
             auto watch = modal::answerMessage(&shown);
             QCOMPARE(typeAndLeave(field("RzEdit_MemberID"), QStringLiteral("ghost")), QString());
+            // The save is never silently nothing: the server's message.
             QTest::keyClick(field("RzMaskEdit_CardAmt"), Qt::Key_Return);
         }
-        QCOMPARE(shown, QString());
+        QVERIFY2(shown.contains(QStringLiteral("Can't connect")), qPrintable(shown));
         QVERIFY(dlg->isVisible());
         QCOMPARE(field("RzEdit_MemberID")->text(), QStringLiteral("ghost"));
         dlg->hide();

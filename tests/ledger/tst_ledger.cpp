@@ -330,21 +330,33 @@ private slots:
         QCOMPARE(l.dialogIds, QStringList{QString()});
     }
 
-    void connectionDownKeepsTheRows()
+    void connectionDownKeepsTheRowsUntilTheServerAnswers()
     {
         Ledger l;
         l.total->searchButton->click();
         const QStringList before = Ledger::column(l.total, 1);
         l.connection.close();
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
+        auto restore = qScopeGuard([] {
+            store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
+                                                testdb::databaseName());
+        });
         l.total->searchButton->click();
         QCOMPARE(l.status.text(), QStringLiteral("Error of DB Connection."));
         QCOMPARE(Ledger::column(l.total, 1), before);
-        // Delete asks nothing and changes nothing.
+        // Delete asks nothing, changes nothing and says why.
         l.status.clear();
         l.total->grid->addCheckBoxToAllRows(0, true);
         l.total->deleteButton->click();
-        QCOMPARE(l.status.text(), QString());
+        QCOMPARE(l.status.text(), QStringLiteral("Error of DB Connection."));
         QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringLiteral("6"));
+        // The server back: the same page lists again, no restart needed.
+        restore.dismiss();
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
+                                            testdb::databaseName());
+        l.total->searchButton->click();
+        QVERIFY(l.connection.isConnected());
+        QCOMPARE(Ledger::column(l.total, 1), before);
     }
 
     void deleteTickedRecordsAndTheirLines()

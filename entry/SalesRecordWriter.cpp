@@ -1,0 +1,162 @@
+#include "entry/SalesRecordWriter.h"
+
+#include "entry/SalesStatements.h"
+#include "store/Connection.h"
+#include "store/Convert.h"
+#include "store/Failure.h"
+#include "store/Retry.h"
+
+namespace entry {
+
+SalesRecordWriter::SalesRecordWriter(store::Connection* connection)
+    : m_connection(connection), m_query(connection)
+{
+}
+
+SalesRecordWriter::Outcome SalesRecordWriter::write(const SalesWrite& write)
+{
+    // A save whose COMMIT answer was lost is settled before anything else is
+    // written: writing blindly could save the record twice.
+    if (m_unsettled) {
+        reconnectOrRaise();
+        const bool stored = isStored(*m_unsettled);
+        m_unsettled.reset();
+        if (stored)
+            return Outcome::Saved;
+    }
+    reconnectOrRaise();
+    bool wroteAgain = false;
+    for (;;) {
+        try {
+            Outcome outcome = Outcome::Saved;
+            m_conflictRetries += store::retryConflicts([&] { outcome = transaction(write); });
+            return outcome;
+        } catch (const store::Failure& failure) {
+            if (!failure.connectionLost())
+                throw;
+            if (m_commitSent)
+                m_unsettled = m_current;
+            if (wroteAgain)
+                throw;
+        }
+        wroteAgain = true;
+        ++m_reconnects;
+        reconnectOrRaise();
+        if (m_unsettled) {
+            const bool stored = isStored(*m_unsettled);
+            m_unsettled.reset();
+            if (stored)
+                return Outcome::Saved;
+        }
+    }
+}
+
+void SalesRecordWriter::reconnectOrRaise()
+{
+    if (!m_connection->checkConnected())
+        throw store::Failure(m_connection->lastError());
+}
+
+SalesRecordWriter::Outcome SalesRecordWriter::transaction(const SalesWrite& write)
+{
+    m_commitSent = false;
+    m_current.reset();
+    m_connection->begin();
+    try {
+        Written written{write, write.salesId, 0};
+        if (write.salesId != 0) {
+            // An UPDATE of a row deleted since it was loaded writes nothing and
+            // would still pass for a save; the lock keeps it until the commit.
+            m_query.setSql(salesLockSql(write.salesId));
+            m_query.open();
+            const bool found = m_query.recordCount() > 0;
+            m_query.close();
+            if (!found) {
+                m_connection->rollback();
+                return Outcome::Missing;
+            }
+            run(salesUpdateSql(write.values, write.salesId, write.today));
+            if (write.syncLines) {
+                const QStringList statements =
+                    spendSyncSql(write.salesId, write.values.saleDate, write.shown, write.confirmed,
+                                 write.values.memberId, write.today);
+                for (const QString& sql : statements) {
+                    run(sql);
+                    if (written.firstSpendId == 0 && sql.startsWith(QLatin1String("INSERT")))
+                        written.firstSpendId = lastInsertId();
+                }
+            }
+        } else {
+            run(salesInsertSql(write.values, write.today));
+            // The id this connection's insert got: another client's insert in
+            // between cannot capture the lines.
+            written.salesId = lastInsertId();
+            if (!write.values.spendHist.trimmed().isEmpty() &&
+                store::strToInt(write.values.spendAmt) > 0) {
+                for (int n = 1; n < write.confirmed.size(); ++n) {
+                    const TSpendRecord& line = write.confirmed[n];
+                    if (lineCounts(line))
+                        run(spendInsertSql(written.salesId, write.values.saleDate, line,
+                                           write.values.memberId, write.today));
+                }
+            }
+        }
+        m_current = written;
+        if (beforeCommit)
+            beforeCommit();
+        m_commitSent = true;
+        m_connection->commit();
+    } catch (...) {
+        if (!m_commitSent)
+            m_connection->rollback();
+        throw;
+    }
+    return Outcome::Saved;
+}
+
+bool SalesRecordWriter::isStored(const Written& written)
+{
+    if (written.write.salesId == 0) {
+        // The id alone could name another client's record if the server gave
+        // it out again after a crash: the values must be the ones written.
+        m_query.setSql(salesLoadSql(written.salesId));
+        m_query.open();
+        const SalesValues& v = written.write.values;
+        const bool stored =
+            m_query.recordCount() > 0 &&
+            m_query.asString(QStringLiteral("member_id")) == v.memberId &&
+            m_query.asString(QStringLiteral("sale_date")) == v.saleDate.toString(Qt::ISODate) &&
+            m_query.asString(QStringLiteral("card_amt")) == wholeNumber(v.cardAmt) &&
+            m_query.asString(QStringLiteral("cash_amt")) == wholeNumber(v.cashAmt) &&
+            m_query.asString(QStringLiteral("etc_amt")) == wholeNumber(v.etcAmt);
+        m_query.close();
+        return stored;
+    }
+    if (written.firstSpendId != 0) {
+        m_query.setSql(spendFindSql(written.salesId, written.firstSpendId));
+        m_query.open();
+        const bool stored = m_query.recordCount() > 0;
+        m_query.close();
+        return stored;
+    }
+    // An update that inserted no line leaves nothing to look for, and writing
+    // it again changes nothing that the first write did.
+    return false;
+}
+
+int SalesRecordWriter::lastInsertId()
+{
+    m_query.setSql(lastInsertIdSql());
+    m_query.open();
+    const int id = m_query.asInteger(QStringLiteral("ID"));
+    m_query.close();
+    return id;
+}
+
+void SalesRecordWriter::run(const QString& sql)
+{
+    m_query.setSql(sql);
+    m_query.execute();
+}
+
+} // namespace entry
