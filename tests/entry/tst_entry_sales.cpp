@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "SalesDialogs.h"
 #include "app/Application.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
@@ -30,9 +31,7 @@ class TestEntrySales : public QObject
     // Shows the dialog for a new record, active so that focus moves for real.
     bool openNew()
     {
-        dlg->hide();
-        dlg->gIDNum.clear();
-        dlg->show();
+        salesdialogs::open(dlg, QString());
         QApplication::setActiveWindow(dlg);
         return QApplication::activeWindow() == dlg;
     }
@@ -65,21 +64,10 @@ private slots:
             "INSERT INTO work (ID, WORK_NAME) VALUES ('PC01', 'PC방 강남'), ('MU01', '멀티방');"
             "INSERT INTO member (ID, NAME, WORK_ID, LEVEL_ID) VALUES ('staff01', '김직원', "
             "'PC01', 5)"));
-        Form_Login = new TForm_Login;
-        Form_Login->rc_LoginInfo.sLogin_ID = QStringLiteral("staff01");
-        Form_Login->rc_LoginInfo.sLogin_Work = QStringLiteral("PC01");
-        Form_Login->rc_LoginInfo.sLogin_WorkBegin = 0.375; // 09:00
-        Form_Login->rc_LoginInfo.sLogin_WorkEnd = 0.75;    // 18:00
-        Form_Spend = new TForm_Spend;
-        dlg = Form_Sales = new TForm_Sales;
+        dlg = salesdialogs::create();
     }
 
-    void cleanupTestCase()
-    {
-        delete Form_Sales;
-        delete Form_Spend;
-        delete Form_Login;
-    }
+    void cleanupTestCase() { salesdialogs::destroy(); }
 
     void controls_data()
     {

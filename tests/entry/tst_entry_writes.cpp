@@ -1,4 +1,6 @@
 #include "ModalDriver.h"
+#include "SalesDialogs.h"
+#include "SpendListDriver.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-using Rows = QMap<int, QStringList>; // grid row -> content, amount, remark
+using spendlines::Rows;
 
 QString today()
 {
@@ -44,30 +46,9 @@ class TestEntryWrites : public QObject
 
     TForm_Sales* dlg = nullptr;
 
-    void open(const QString& id)
-    {
-        dlg->hide();
-        dlg->gIDNum = id;
-        dlg->show();
-    }
+    void open(const QString& id) { salesdialogs::open(dlg, id); }
 
-    // Runs the expense button; inside the expense list the grid rows given are
-    // typed over what it shows, and `close` picks OK (1), Cancel (2) or the close box (0).
-    void editLines(const Rows& rows, int close = 1)
-    {
-        auto watch = modal::whenShown([&](QWidget*) {
-            for (auto it = rows.begin(); it != rows.end(); ++it)
-                for (int col = 0; col < 3; ++col)
-                    Form_Spend->SG_Spend->setCell(col + 1, it.key(), it.value().value(col));
-            if (close == 1)
-                Form_Spend->RzBitBtn1Click();
-            else if (close == 2)
-                Form_Spend->RzBitBtn2Click();
-            else
-                Form_Spend->close();
-        });
-        dlg->RzBitBtn_AddSpendClick();
-    }
+    void editLines(const Rows& rows, int close = 1) { spendlines::edit(dlg, rows, close); }
 
     // Inserts a record with `count` lines named line1.. and returns its id.
     QString storedRecord(int count)
@@ -104,23 +85,12 @@ private slots:
             "IF NEW.SPEND_CONTENT = 'boom' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
             "'refused line'; END IF; END//\n"
             "DELIMITER ;"));
-        Form_Login = new TForm_Login;
-        Form_Login->rc_LoginInfo.sLogin_ID = QStringLiteral("staff01");
-        Form_Login->rc_LoginInfo.sLogin_Work = QStringLiteral("PC01");
-        Form_Login->rc_LoginInfo.sLogin_WorkBegin = 0.375;
-        Form_Login->rc_LoginInfo.sLogin_WorkEnd = 0.75;
-        Form_Spend = new TForm_Spend;
-        dlg = Form_Sales = new TForm_Sales;
+        dlg = salesdialogs::create();
     }
 
     void init() { testdb::exec(QStringLiteral("DELETE FROM spend; DELETE FROM sales;")); }
 
-    void cleanupTestCase()
-    {
-        delete Form_Sales;
-        delete Form_Spend;
-        delete Form_Login;
-    }
+    void cleanupTestCase() { salesdialogs::destroy(); }
 
     void newRecordWritesItsLinesInOrderUnderItsOwnId()
     {

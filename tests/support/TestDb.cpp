@@ -10,6 +10,7 @@ namespace testdb {
 
 namespace {
 QString g_name;
+QString g_dir = QStringLiteral(TELU_TEST_DB_DIR);
 
 QString run(const QStringList& args, const QByteArray& input, bool* ok)
 {
@@ -30,9 +31,14 @@ QString run(const QStringList& args, const QByteArray& input, bool* ok)
 }
 } // namespace
 
+void useServer(const QString& dir)
+{
+    g_dir = dir;
+}
+
 unsigned int port()
 {
-    QFile f(QStringLiteral(TELU_TEST_DB_DIR "/port"));
+    QFile f(g_dir + QStringLiteral("/port"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return f.readAll().trimmed().toUInt();

@@ -9,6 +9,10 @@ namespace testdb {
 
 unsigned int port();
 
+// Points the helpers below at another server started with scripts/db.sh
+// (its folder), for tests that stop and start their server.
+void useServer(const QString& dir);
+
 // Creates (afresh) the database `name`, loads the schema and redirects every
 // connection to it. Returns false with a message when the server is missing.
 bool setUp(const QString& name, QString* error = nullptr);

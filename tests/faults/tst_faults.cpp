@@ -1,0 +1,368 @@
+#include "entry/ModalDriver.h"
+#include "entry/SalesDialogs.h"
+#include "entry/SpendListDriver.h"
+#include "entry/TForm_Sales.h"
+#include "entry/TForm_Spend.h"
+#include "ledger/SalesLedger.h"
+#include "ledger/SalesListPage.h"
+#include "signin/TForm_Login.h"
+#include "store/Busy.h"
+#include "store/Connection.h"
+#include "store/Failure.h"
+#include "store/Query.h"
+#include "support/CutProxy.h"
+#include "support/ModalAnswer.h"
+#include "support/TestDb.h"
+#include "widgets/StringGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+// What the program meets when its server goes away: killed and started again,
+// a lost COMMIT answer, a deadlock. These tests kill their server, so they
+// run one of their own rather than the one the other test programs share.
+namespace {
+
+const QString serverDir = QDir::cleanPath(QStringLiteral(TELU_TEST_DB_DIR "/../faultdb"));
+
+bool runDbScript(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral(TELU_SOURCE_DIR "/scripts/db.sh"), args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool serverAnswers()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(testdb::port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return open;
+}
+
+// kill -9, as a crash or a pulled plug does; back once the port is closed.
+void killServer()
+{
+    QFile pidFile(serverDir + QStringLiteral("/mysqld.pid"));
+    if (pidFile.open(QIODevice::ReadOnly))
+        ::kill(pid_t(pidFile.readAll().trimmed().toInt()), SIGKILL);
+    for (int i = 0; i < 200 && serverAnswers(); ++i)
+        QThread::msleep(25);
+}
+
+bool startServer()
+{
+    // The same port as before: the program's connections know only that one.
+    const QString port = testdb::port() ? QString::number(testdb::port()) : QStringLiteral("auto");
+    return runDbScript({QStringLiteral("start"), serverDir, port});
+}
+
+QString count(const QString& table)
+{
+    return testdb::value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+}
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+    TForm_Sales* dlg = nullptr;
+
+    void open(const QString& id) { salesdialogs::open(dlg, id); }
+
+    // A new record with two expense lines, ready for OK.
+    void fillNewRecord()
+    {
+        open(QString());
+        dlg->RzMaskEdit_CardAmt->setText(QStringLiteral("700"));
+        dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("300"));
+        spendlines::edit(dlg, {{1, {"water", "80", ""}}, {2, {"tissue", "20", ""}}});
+    }
+
+    QString storedRecord()
+    {
+        testdb::exec(QStringLiteral(
+            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
+            "CARD_AMT, CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT) VALUES ('PC01', "
+            "20141117, '09:00:00', '18:00:00', 'staff01', 10, 10, 0, 0, 'old/', 1, 9)"));
+        const QString id = testdb::value(QStringLiteral("SELECT MAX(ID) FROM sales"));
+        testdb::exec(QStringLiteral("INSERT INTO spend (SALES_ID, SPEND_CONTENT, SPEND_AMT) "
+                                    "VALUES (%1, 'old', 1)")
+                         .arg(id));
+        return id;
+    }
+
+    // Presses OK; the failure it raised, if any.
+    QString pressOk()
+    {
+        try {
+            dlg->RzBitBtn1Click();
+        } catch (const store::Failure& failure) {
+            return failure.text();
+        }
+        return QString();
+    }
+
+    void redirectTo(unsigned int port)
+    {
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), port,
+                                            testdb::databaseName());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testdb::useServer(serverDir);
+        QVERIFY(startServer());
+        QString error;
+        QVERIFY2(testdb::setUp(QStringLiteral("t_faults"), &error), qPrintable(error));
+        testdb::exec(QStringLiteral(
+            "INSERT INTO work (ID, WORK_NAME) VALUES ('PC01', 'PC방 강남');"
+            "INSERT INTO member (ID, NAME, WORK_ID, LEVEL_ID) VALUES ('staff01', '김직원', "
+            "'PC01', 5);"));
+        dlg = salesdialogs::create();
+    }
+
+    void init()
+    {
+        QVERIFY(serverAnswers() || startServer());
+        redirectTo(testdb::port());
+        dlg->recordWriter().beforeCommit = nullptr;
+        store::setBusyHook(nullptr);
+        testdb::exec(QStringLiteral("DELETE FROM spend; DELETE FROM sales;"));
+    }
+
+    void cleanupTestCase()
+    {
+        salesdialogs::destroy();
+        runDbScript({QStringLiteral("stop"), serverDir});
+    }
+
+    void saveWithTheServerKilledDuringItIsWrittenOnceItIsBack()
+    {
+        fillNewRecord();
+        int kills = 1;
+        dlg->recordWriter().beforeCommit = [&] {
+            if (kills-- > 0)
+                killServer();
+        };
+        const QString message = pressOk();
+        QVERIFY2(!message.isEmpty(), "a save that cannot reach the server must say so");
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->RzMaskEdit_CardAmt->text(), QStringLiteral("700"));
+        QCOMPARE(dlg->RzEdit_SpendHist->text(), QStringLiteral("water/tissue/"));
+
+        QVERIFY(startServer());
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("0"));
+        QCOMPARE(pressOk(), QString());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("1"));
+        QCOMPARE(testdb::value(QStringLiteral(
+                     "SELECT GROUP_CONCAT(s.SPEND_CONTENT ORDER BY s.ID) FROM spend s JOIN sales "
+                     "r ON r.ID = s.SALES_ID WHERE r.SALE_AMT = 1000")),
+                 QStringLiteral("water,tissue"));
+    }
+
+    void dialogWorksAgainAfterARestartWhileItWasOpen()
+    {
+        const QString id = storedRecord();
+        open(id);
+        killServer();
+        QVERIFY(startServer());
+        // The workplace list, the staff check and the save, in the same showing.
+        dlg->RzComboBox_Work->clear();
+        dlg->SetComboBox_Work();
+        QCOMPARE(dlg->RzComboBox_Work->count(), 2);
+        dlg->RzComboBox_Work->setCurrentIndex(1);
+        QVERIFY(dlg->isMember());
+        dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("5"));
+        QCOMPARE(pressOk(), QString());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CASH_AMT FROM sales WHERE ID = %1").arg(id)),
+                 QStringLiteral("5"));
+    }
+
+    void listAndDeleteWorkAgainAfterARestart()
+    {
+        testdb::exec(QStringLiteral(
+            "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT) SELECT 'PC01', "
+            "20141117, 'staff01', seq, seq FROM seq_1_to_30000"));
+        QWidget window;
+        store::Connection connection;
+        store::Query query(&connection);
+        QLabel status;
+        QAction exportAction;
+        SalesListPage* total = new SalesListPage(SalesListPage::totalNames, &window);
+        SalesListPage* pc = new SalesListPage(SalesListPage::pcRoomNames, &window);
+        SalesListPage* multi = new SalesListPage(SalesListPage::multiroomNames, &window);
+        SalesLedger ledger(&connection, &query, &status, &exportAction, {total, pc, multi});
+        connection.configureFromSettings();
+        connection.open();
+
+        // Killed while the rows stream in: the failure is shown (here: raised)
+        // and the list is left empty, not half filled.
+        std::thread killer;
+        static std::function<void()> onBusy;
+        onBusy = [&] {
+            if (!killer.joinable())
+                killer = std::thread([] {
+                    QThread::msleep(30);
+                    killServer();
+                });
+        };
+        store::setBusyHook([](bool busy) {
+            if (busy && onBusy)
+                onBusy();
+        });
+        QVERIFY_THROWS_EXCEPTION(store::Failure, ledger.search(total));
+        killer.join();
+        store::setBusyHook(nullptr);
+        QVERIFY(total->grid->rowCount() <= 2);
+        QCOMPARE(total->grid->cell(1, 1), QString());
+
+        // Back: the same window lists again.
+        QVERIFY(startServer());
+        ledger.search(total);
+        QCOMPARE(total->grid->rowCount(), 30002);
+
+        // Restarted while idle: search and delete need no restart of the program.
+        killServer();
+        QVERIFY(startServer());
+        total->grid->setCheckBoxState(0, 1, true);
+        total->grid->setCheckBoxState(0, 2, true);
+        ModalAnswer answer(QMessageBox::Ok);
+        ledger.deleteTicked(total);
+        QVERIFY(answer.shown());
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("29998"));
+        QCOMPARE(total->grid->rowCount(), 30000);
+    }
+
+    void conflictIsRunAgainAndSavedOnce()
+    {
+        const QString id = storedRecord();
+        const QString other = storedRecord();
+        testdb::exec(QStringLiteral("INSERT INTO spend (SALES_ID, SPEND_CONTENT, SPEND_AMT) "
+                                    "SELECT %1, 'heavy', seq FROM seq_1_to_20")
+                         .arg(other));
+        const QString line =
+            testdb::value(QStringLiteral("SELECT ID FROM spend WHERE SALES_ID = %1").arg(id));
+        open(id);
+        spendlines::edit(dlg, {{1, {"changed", "2", ""}}});
+
+        // Another client takes the expense line first and then wants the
+        // record that the dialog holds: a deadlock, in which the server undoes
+        // the lighter transaction, the dialog's.
+        store::Connection rival;
+        rival.configureFromSettings();
+        rival.begin();
+        rival.execute(
+            QStringLiteral("UPDATE spend SET SPEND_AMT = SPEND_AMT + 1 WHERE SALES_ID = %1")
+                .arg(other));
+        rival.execute(QStringLiteral("UPDATE spend SET SPEND_AMT = 5 WHERE ID = %1").arg(line));
+        std::thread rivalWrite([&] {
+            QThread::msleep(500);
+            rival.execute(QStringLiteral("UPDATE sales SET ETC_AMT = 77 WHERE ID = %1").arg(id));
+            rival.commit();
+        });
+        dlg->RzMaskEdit_EtcAmt->setText(QStringLiteral("3"));
+        const QString message = pressOk();
+        rivalWrite.join();
+        QCOMPARE(message, QString());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(dlg->recordWriter().conflictRetries(), 1);
+        // The dialog wrote last, once.
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CONCAT(ETC_AMT, '|', SPEND_HIST) FROM sales "
+                                              "WHERE ID = %1")
+                                   .arg(id)),
+                 QStringLiteral("3|changed/"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CONCAT(SPEND_CONTENT, SPEND_AMT) FROM spend "
+                                              "WHERE SALES_ID = %1")
+                                   .arg(id)),
+                 QStringLiteral("changed2"));
+    }
+
+    void lostCommitIsSettledByTheIds_data()
+    {
+        QTest::addColumn<bool>("newRecord");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("serverAway"); // unreachable until a second OK
+        const int answer = int(CutProxy::Cut::AnswerOfNextRequest);
+        const int request = int(CutProxy::Cut::NextRequest);
+        QTest::newRow("new, answer lost") << true << answer << false;
+        QTest::newRow("new, COMMIT lost") << true << request << false;
+        QTest::newRow("new, answer lost, server away") << true << answer << true;
+        QTest::newRow("new, COMMIT lost, server away") << true << request << true;
+        QTest::newRow("existing, answer lost") << false << answer << false;
+        QTest::newRow("existing, answer lost, server away") << false << answer << true;
+        QTest::newRow("existing, COMMIT lost, server away") << false << request << true;
+    }
+
+    void lostCommitIsSettledByTheIds()
+    {
+        QFETCH(bool, newRecord);
+        QFETCH(int, cut);
+        QFETCH(bool, serverAway);
+        const QString existing = newRecord ? QString() : storedRecord();
+        CutProxy proxy(testdb::port());
+        redirectTo(proxy.port());
+        if (newRecord) {
+            fillNewRecord();
+        } else {
+            open(existing);
+            // A line added to a stored record: its id tells whether it landed.
+            spendlines::edit(dlg, {{2, {"added", "3", ""}}});
+        }
+        int cuts = 1;
+        dlg->recordWriter().beforeCommit = [&] {
+            if (cuts-- > 0) {
+                proxy.arm(CutProxy::Cut(cut));
+                proxy.setRefusing(serverAway);
+            }
+        };
+        const QString message = pressOk();
+        if (serverAway) {
+            QVERIFY2(!message.isEmpty(), "an unsettled save must say so");
+            QVERIFY(dlg->isVisible());
+            proxy.setRefusing(false);
+            QCOMPARE(pressOk(), QString());
+        } else {
+            QCOMPARE(message, QString());
+        }
+        QCOMPARE(dlg->result(), 1);
+        // Never a duplicate, never a loss.
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("1"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT GROUP_CONCAT(SPEND_CONTENT ORDER BY ID) "
+                                              "FROM spend")),
+                 newRecord ? QStringLiteral("water,tissue") : QStringLiteral("old,added"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestFaults test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faults.moc"

@@ -1,0 +1,127 @@
+#include "support/CutProxy.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+int connectTo(unsigned int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const char* data, ssize_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, data, size_t(n), MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= w;
+    }
+    return true;
+}
+
+} // namespace
+
+CutProxy::CutProxy(unsigned int targetPort) : m_target(targetPort)
+{
+    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(m_listen, 16);
+    socklen_t len = sizeof addr;
+    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    if (::pipe(m_wake) != 0)
+        m_wake[0] = m_wake[1] = -1;
+    m_thread = std::thread([this] { loop(); });
+}
+
+CutProxy::~CutProxy()
+{
+    m_stop = true;
+    if (m_wake[1] >= 0 && ::write(m_wake[1], "x", 1) < 0) {
+    }
+    m_thread.join();
+    ::close(m_listen);
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+}
+
+void CutProxy::loop()
+{
+    struct Pair
+    {
+        int client;
+        int server;
+    };
+    std::vector<Pair> pairs;
+    const auto drop = [&](std::size_t i) {
+        ::close(pairs[i].client);
+        ::close(pairs[i].server);
+        pairs.erase(pairs.begin() + std::ptrdiff_t(i));
+    };
+    char buffer[65536];
+    while (!m_stop) {
+        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+        for (const Pair& p : pairs) {
+            fds.push_back({p.client, POLLIN, 0});
+            fds.push_back({p.server, POLLIN, 0});
+        }
+        if (::poll(fds.data(), fds.size(), 1000) <= 0)
+            continue;
+        if (fds[1].revents & POLLIN) {
+            const int client = ::accept(m_listen, nullptr, nullptr);
+            const int server = client >= 0 && !m_refusing ? connectTo(m_target) : -1;
+            if (server >= 0)
+                pairs.push_back({client, server});
+            else if (client >= 0)
+                ::close(client);
+        }
+        // Walk backwards: a dropped pair shifts only the ones already seen.
+        for (std::size_t i = pairs.size(); i-- > 0;) {
+            const pollfd& c = fds[2 + 2 * i];
+            const pollfd& s = fds[3 + 2 * i];
+            bool closed = false;
+            if (c.revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::recv(pairs[i].client, buffer, sizeof buffer, 0);
+                const Cut cut = n > 0 ? m_cut.exchange(Cut::None) : Cut::None;
+                if (n <= 0 || cut == Cut::NextRequest) {
+                    closed = true;
+                } else {
+                    // The request goes out whole before either side is closed:
+                    // the server reads it before it sees the end.
+                    closed =
+                        !writeAll(pairs[i].server, buffer, n) || cut == Cut::AnswerOfNextRequest;
+                }
+            }
+            if (!closed && (s.revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(pairs[i].server, buffer, sizeof buffer, 0);
+                closed = n <= 0 || !writeAll(pairs[i].client, buffer, n);
+            }
+            if (closed)
+                drop(i);
+        }
+    }
+    for (std::size_t i = pairs.size(); i-- > 0;)
+        drop(i);
+}

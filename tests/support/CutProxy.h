@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A TCP relay between the program and its server on loopback that can lose
+// traffic on purpose, as a network or a dying server does: the next request
+// is passed on and its answer lost, or the request itself is lost. Runs on a
+// thread of its own, since the program waits for answers on the GUI thread.
+class CutProxy
+{
+public:
+    enum class Cut
+    {
+        None,
+        AnswerOfNextRequest, // the server gets the next request; the answer never comes back
+        NextRequest,         // the next request never reaches the server
+    };
+
+    explicit CutProxy(unsigned int targetPort);
+    ~CutProxy();
+    CutProxy(const CutProxy&) = delete;
+    CutProxy& operator=(const CutProxy&) = delete;
+
+    unsigned int port() const { return m_port; }
+    // Applies to the next chunk a client sends on any connection; the
+    // connection it came on is closed both ways.
+    void arm(Cut cut) { m_cut = cut; }
+    // While refusing, new connections are closed at once: the server seems down.
+    void setRefusing(bool refusing) { m_refusing = refusing; }
+
+private:
+    void loop();
+
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    unsigned int m_port = 0;
+    unsigned int m_target;
+    std::atomic<Cut> m_cut{Cut::None};
+    std::atomic<bool> m_refusing{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
