@@ -435,11 +435,11 @@ private slots:
 
     void unreachableServerIsSilent()
     {
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
         TForm_Main w;
-        w.DB_Connection();
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
-                                            testdb::databaseName());
+        {
+            testdb::ServerAway away;
+            w.DB_Connection();
+        }
         QVERIFY(!w.UniConnection1.isConnected());
         QVERIFY(child<QLabel>(&w, QStringLiteral("RzStatusPane1"))->text().isEmpty());
     }

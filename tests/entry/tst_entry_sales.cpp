@@ -580,11 +580,7 @@ private slots:
     void connectionDownSaysSoAndKeepsTheRecord()
     {
         const QString before = salesCount();
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
-        const auto restore = qScopeGuard([] {
-            store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
-                                                testdb::databaseName());
-        });
+        testdb::ServerAway away;
         QVERIFY(openNew());
         QVERIFY(!dlg->UniConnection1.isConnected());
         // The workplace list of the earlier showing stays.

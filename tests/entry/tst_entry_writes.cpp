@@ -222,11 +222,14 @@ private slots:
         QCOMPARE(handedOver.size(), 10);
         QCOMPARE(handedOver[0].sSpendCont, QString());
         QCOMPARE(handedOver[0].sSpendID, 0);
-        const int firstId =
-            testdb::value(QStringLiteral("SELECT MIN(ID) FROM spend WHERE SALES_ID = %1").arg(id))
-                .toInt();
+        // Ids need not be consecutive (a cluster steps them by its size).
+        const QStringList ids =
+            testdb::value(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM spend WHERE "
+                                         "SALES_ID = %1")
+                              .arg(id))
+                .split(u',');
         for (int n = 1; n <= 9; ++n) {
-            QCOMPARE(handedOver[n].sSpendID, firstId + n - 1);
+            QCOMPARE(handedOver[n].sSpendID, ids.value(n - 1).toInt());
             QCOMPARE(handedOver[n].sSpendCont, QStringLiteral("line%1").arg(n));
             QCOMPARE(handedOver[n].sSpendAmt, n);
         }
@@ -234,7 +237,7 @@ private slots:
         QCOMPARE(back.size(), 10);
         QCOMPARE(back[0].sSpendCont, QString());
         QCOMPARE(back[2].sSpendCont, QString());
-        QCOMPARE(back[3].sSpendID, firstId + 2);
+        QCOMPARE(back[3].sSpendID, ids.value(2).toInt());
         QCOMPARE(dlg->RzEdit_SpendHist->text(),
                  QStringLiteral("line1/line3/line4/line5/line6/line7/line8/line9/"));
         QCOMPARE(dlg->RzMaskEdit_SpendAmt->text(), QStringLiteral("43"));

@@ -99,21 +99,22 @@ private slots:
     {
         testdb::exec(QStringLiteral(
             "DELETE FROM spend; DELETE FROM sales; DELETE FROM member; DELETE FROM work;"
-            "ALTER TABLE sales AUTO_INCREMENT = 1;"
             "INSERT INTO work VALUES ('PC01', '강남 PC방'), ('PC02', '신촌 PC방'), ('MU01', '홍대 "
             "멀티방');"
             "INSERT INTO member (ID, NAME, WORK_ID, LEVEL_ID) VALUES ('kim', '김철수', 'PC01', 4),"
             " ('lee', '이영희', 'MU01', 4), ('bs', 'a\\\\b', 'PC02', 4);"
-            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
-            "CARD_AMT,"
-            " CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT) VALUES"
-            " ('PC01', '2014-01-17', '09:00:00', '18:00:00', 'kim', 350000, 200000, 150000, 5000, "
-            "'water/', 8000, 342000),"
-            " ('MU01', '2014-01-17', '14:00:00', '23:00:00', 'lee', 100, 60, 40, 0, '', 0, 100),"
-            " ('PC02', '2014-01-18', '09:00:00', '18:00:00', 'kim', NULL, 10, NULL, 0, '', 0, 10),"
-            " ('XX99', '2014-01-18', '09:00:00', '18:00:00', 'kim', 1, 1, 0, 0, '', 0, 1),"
-            " ('PC01', '2014-01-19', '09:00:00', '18:00:00', 'gone', 999, 999, 0, 0, '', 0, 999),"
-            " ('PC02', '2014-01-19', '09:00:00', '18:00:00', 'bs', 7, 7, 0, 0, '', 0, 7);"
+            // Ids given: a cluster would step them by its size.
+            "INSERT INTO sales (ID, WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
+            "CARD_AMT, CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT) VALUES"
+            " (1, 'PC01', '2014-01-17', '09:00:00', '18:00:00', 'kim', 350000, 200000, 150000, "
+            "5000, 'water/', 8000, 342000),"
+            " (2, 'MU01', '2014-01-17', '14:00:00', '23:00:00', 'lee', 100, 60, 40, 0, '', 0, 100),"
+            " (3, 'PC02', '2014-01-18', '09:00:00', '18:00:00', 'kim', NULL, 10, NULL, 0, '', 0, "
+            "10),"
+            " (4, 'XX99', '2014-01-18', '09:00:00', '18:00:00', 'kim', 1, 1, 0, 0, '', 0, 1),"
+            " (5, 'PC01', '2014-01-19', '09:00:00', '18:00:00', 'gone', 999, 999, 0, 0, '', 0, "
+            "999),"
+            " (6, 'PC02', '2014-01-19', '09:00:00', '18:00:00', 'bs', 7, 7, 0, 0, '', 0, 7);"
             "INSERT INTO spend (SALES_ID, SPEND_CONTENT, SPEND_AMT) VALUES (1, 'water', 8000), (2, "
             "'tea', 1);"));
     }
@@ -336,11 +337,7 @@ private slots:
         l.total->searchButton->click();
         const QStringList before = Ledger::column(l.total, 1);
         l.connection.close();
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
-        auto restore = qScopeGuard([] {
-            store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
-                                                testdb::databaseName());
-        });
+        auto away = std::make_unique<testdb::ServerAway>();
         l.total->searchButton->click();
         QCOMPARE(l.status.text(), QStringLiteral("Error of DB Connection."));
         QCOMPARE(Ledger::column(l.total, 1), before);
@@ -351,9 +348,7 @@ private slots:
         QCOMPARE(l.status.text(), QStringLiteral("Error of DB Connection."));
         QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringLiteral("6"));
         // The server back: the same page lists again, no restart needed.
-        restore.dismiss();
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
-                                            testdb::databaseName());
+        away.reset();
         l.total->searchButton->click();
         QVERIFY(l.connection.isConnected());
         QCOMPARE(Ledger::column(l.total, 1), before);

@@ -289,13 +289,12 @@ private slots:
 
     void unreachableServerReadsAsWrongPassword()
     {
-        // Nothing listens on port 1: the connect is refused.
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
         auto dialog = shownDialog();
         fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
-        dialog->RzBitBtn_OKClick();
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
-                                            testdb::databaseName());
+        {
+            testdb::ServerAway away;
+            dialog->RzBitBtn_OKClick();
+        }
         QCOMPARE(status(dialog.get()), wrongMessage);
         QVERIFY(dialog->isVisible());
         QVERIFY(child<QLineEdit>(dialog.get(), "RzEdit_user")->text().isEmpty());

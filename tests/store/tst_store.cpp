@@ -5,6 +5,7 @@
 #include "support/TestDb.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 using store::Connection;
@@ -171,13 +172,65 @@ private slots:
         c.setServer(QStringLiteral("10.255.255.1"));
         QElapsedTimer t;
         t.start();
-        // The redirect of the tests points elsewhere: use a closed port instead.
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, testdb::databaseName());
-        QVERIFY_THROWS_EXCEPTION(store::Failure, c.open());
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), testdb::port(),
-                                            testdb::databaseName());
+        {
+            // The redirect of the tests points elsewhere: use a closed port instead.
+            testdb::ServerAway away;
+            QVERIFY_THROWS_EXCEPTION(store::Failure, c.open());
+        }
         QVERIFY(!c.isConnected());
         QVERIFY(t.elapsed() < 6000);
+    }
+
+    void hostList_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QStringList>("hosts");
+        QTest::newRow("one") << "db1" << QStringList{"db1:3306"};
+        QTest::newRow("list with ports and blanks")
+            << " db1 , db2:3307,,10.0.0.3 " << QStringList{"db1:3306", "db2:3307", "10.0.0.3:3306"};
+        QTest::newRow("IPv6 address") << "::1" << QStringList{"::1:3306"};
+        QTest::newRow("port out of range") << "db1:70000" << QStringList{"db1:70000:3306"};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+
+    void hostList()
+    {
+        QFETCH(QString, server);
+        QFETCH(QStringList, hosts);
+        QStringList got;
+        for (const Connection::Host& h : Connection::hostList(server, 3306))
+            got << QStringLiteral("%1:%2").arg(h.name).arg(h.port);
+        QCOMPARE(got, hosts);
+    }
+
+    void firstHostDownConnectsToTheNext()
+    {
+        store::Connection::redirectForTests(QStringLiteral("127.0.0.1:1, 127.0.0.1"),
+                                            testdb::programPort(), testdb::databaseName());
+        const auto restore = qScopeGuard([] { testdb::redirectProgram(); });
+        Connection c;
+        c.configureFromSettings();
+        QElapsedTimer t;
+        t.start();
+        c.open();
+        QVERIFY(c.isConnected());
+        QVERIFY(t.elapsed() < 5000);
+    }
+
+    void everyReadSeesTheLatestWrite()
+    {
+        // On a cluster the program reads on another node than the one written.
+        Connection c;
+        c.configureFromSettings();
+        Query q(&c);
+        for (int i = 0; i < 20; ++i) {
+            testdb::exec(
+                QStringLiteral("INSERT INTO work (ID, WORK_NAME) VALUES ('W%1', 'w')").arg(i));
+            q.setSql(QStringLiteral("SELECT ID FROM work WHERE ID = 'W%1'").arg(i));
+            q.open();
+            QCOMPARE(q.recordCount(), 1);
+        }
+        testdb::exec(QStringLiteral("DELETE FROM work WHERE ID LIKE 'W%'"));
     }
 
     void integerConversion_data()

@@ -36,12 +36,48 @@ void useServer(const QString& dir)
     g_dir = dir;
 }
 
+bool onCluster()
+{
+    return !qEnvironmentVariableIsEmpty("TELU_TEST_CLUSTER");
+}
+
+unsigned int nodePort(int n)
+{
+    QFile f(qEnvironmentVariable("TELU_TEST_CLUSTER") + QStringLiteral("/ports"));
+    if (!onCluster() || !f.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromLatin1(f.readAll()).split(u'\n').value(n - 1).trimmed().toUInt();
+}
+
 unsigned int port()
 {
+    if (onCluster())
+        return nodePort(1);
     QFile f(g_dir + QStringLiteral("/port"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return f.readAll().trimmed().toUInt();
+}
+
+unsigned int programPort()
+{
+    return onCluster() ? nodePort(2) : port();
+}
+
+void redirectProgram()
+{
+    store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), programPort(), g_name);
+}
+
+ServerAway::ServerAway()
+{
+    // Nothing listens on port 1: a connect is refused at once.
+    store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, g_name);
+}
+
+ServerAway::~ServerAway()
+{
+    redirectProgram();
 }
 
 QString databaseName()
@@ -53,7 +89,8 @@ bool setUp(const QString& name, QString* error)
 {
     if (port() == 0) {
         if (error)
-            *error = QStringLiteral("no test database: run the tests through ctest");
+            *error = onCluster() ? QStringLiteral("no cluster: run the tests through ctest")
+                                 : QStringLiteral("no test database: run the tests through ctest");
         return false;
     }
     g_name = name;
@@ -72,7 +109,7 @@ bool setUp(const QString& name, QString* error)
             *error = QStringLiteral("could not create the test database");
         return false;
     }
-    store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), port(), name);
+    redirectProgram();
     return true;
 }
 

@@ -5,9 +5,33 @@
 // The test run's MariaDB (started by the db_start fixture). Each test program
 // gets its own database made from store/schema.sql, and every connection of
 // the program under test is redirected to it.
+//
+// With TELU_TEST_CLUSTER naming the folder of a Galera cluster (started by the
+// cluster_start fixture), the same tests run on the cluster: their own set-up
+// and checks go through node 1, the program's connections to node 2, so that
+// every read of the program follows writes made on another node.
 namespace testdb {
 
+// The port of the server (node) that the set-up and the checks use.
 unsigned int port();
+// The port the program's connections go to.
+unsigned int programPort();
+bool onCluster();
+// The client port of cluster node n (1 to 3); 0 outside a cluster run.
+unsigned int nodePort(int n);
+
+// Points the program's connections at its server again.
+void redirectProgram();
+
+// While it lives, the program's server cannot be reached.
+class ServerAway
+{
+public:
+    ServerAway();
+    ~ServerAway();
+    ServerAway(const ServerAway&) = delete;
+    ServerAway& operator=(const ServerAway&) = delete;
+};
 
 // Points the helpers below at another server started with scripts/db.sh
 // (its folder), for tests that stop and start their server.
