@@ -14,13 +14,19 @@ QString g_dir = QStringLiteral(TELU_TEST_DB_DIR);
 
 QString run(const QStringList& args, const QByteArray& input, bool* ok)
 {
+    QStringList options{QStringLiteral("--no-defaults"),
+                        QStringLiteral("--protocol=tcp"),
+                        QStringLiteral("-h127.0.0.1"),
+                        QStringLiteral("-P%1").arg(port()),
+                        QStringLiteral("-uroot"),
+                        QStringLiteral("-pqlomtx"),
+                        QStringLiteral("--default-character-set=utf8mb4")};
+    // The checks read on node 1 what the program wrote on node 2: they wait
+    // for it as the program's own reads do.
+    if (onCluster())
+        options << QStringLiteral("--init-command=SET SESSION wsrep_sync_wait = 1");
     QProcess p;
-    p.start(QStringLiteral("mariadb"),
-            QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
-                        QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(port()),
-                        QStringLiteral("-uroot"), QStringLiteral("-pqlomtx"),
-                        QStringLiteral("--default-character-set=utf8mb4")} +
-                args);
+    p.start(QStringLiteral("mariadb"), options + args);
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(600000);
