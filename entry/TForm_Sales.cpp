@@ -77,6 +77,27 @@ bool beyondAmountRange(const QLineEdit* field)
            (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max());
 }
 
+// An amount the user typed: empty counts 0; anything else must be a whole
+// number that the INT column holds, or it would be written as 0.
+bool amountIsValid(const QLineEdit* field)
+{
+    return field->text().isEmpty() || store::parseInt(field->text()).has_value();
+}
+
+// A shift time is a clock time HHMM, 0000 to 2400 with minutes below 60,
+// given as up to four digits (a stored 09:30 shows as 930).
+bool isClockTime(const QString& text)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 4)
+        return false;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return false;
+    const int value = digits.toInt();
+    return value <= 2400 && value % 100 < 60;
+}
+
 } // namespace
 
 TForm_Sales::TForm_Sales(QWidget* parent) : ResultDialog(parent)
@@ -259,6 +280,7 @@ void TForm_Sales::initComponents()
     lShownSpend = TSpendRecordArray(lineRows + 1);
     lConfirmedSpend = TSpendRecordArray(lineRows + 1);
     gSpendConfirmed = false;
+    gSpendShown = false;
 }
 
 void TForm_Sales::DB_Connection()
@@ -332,8 +354,11 @@ void TForm_Sales::RzEdit_MemberIDExit()
 bool TForm_Sales::checkTime(QLineEdit* field)
 {
     const QString text = field->text();
-    const int value = store::strToInt(text);
-    if (value <= 2400 && text.size() <= 4)
+    // The integer conversion speaks first (an empty field raises its
+    // message); what passes it must still be a clock time, or the server
+    // would store "-100" as -01:00:00 or refuse "0975" in English.
+    store::strToInt(text);
+    if (isClockTime(text))
         return true;
     entry::showMessage(this, QStringLiteral("잘못된 시간입니다. 다시입력해주세요"));
     field->clear();
@@ -391,6 +416,7 @@ void TForm_Sales::RzBitBtn_AddSpendClick()
     lShownSpend = Form_Spend->aSpendRecord;
     lConfirmedSpend = Form_Spend->lSpendRecord;
     gSpendConfirmed = Form_Spend->gConfirmed;
+    gSpendShown = true;
     QString history;
     qint64 total = 0;
     for (int n = 1; n <= lineRows && n < lConfirmedSpend.size(); ++n) {
@@ -427,6 +453,16 @@ bool TForm_Sales::ValidationCheck()
     // only a checked time goes into a statement.
     if (!checkTime(RzMaskEdit_BeginTime) || !checkTime(RzMaskEdit_EndTime))
         return false;
+    for (QLineEdit* amount : {RzMaskEdit_CardAmt, RzMaskEdit_CashAmt, RzMaskEdit_EtcAmt}) {
+        if (amountIsValid(amount))
+            continue;
+        entry::showMessage(this, QStringLiteral("잘못된 금액입니다. 다시입력해주세요"));
+        amount->setFocus();
+        return false;
+    }
+    // The sums follow the amounts as they stand now, also when Enter confirmed
+    // from inside an amount field that was never left.
+    SumAmt();
     for (QLineEdit* sum : {RzMaskEdit_SalesDaily, RzMaskEdit_SpendAmt, RzMaskEdit_ClosingAmt}) {
         if (!beyondAmountRange(sum))
             continue;
@@ -512,8 +548,10 @@ entry::SalesWrite TForm_Sales::currentWrite() const
     w.values = values();
     w.today = QDate::currentDate();
     w.shown = lShownSpend;
-    w.confirmed = lConfirmedSpend;
-    w.syncLines = m_recordId != 0 && gSpendConfirmed;
+    // The close box empties the history and the total: the lines it showed
+    // go too, so that the record's summary and its lines agree.
+    w.confirmed = gSpendConfirmed ? lConfirmedSpend : TSpendRecordArray(lineRows + 1);
+    w.syncLines = m_recordId != 0 && gSpendShown;
     return w;
 }
 

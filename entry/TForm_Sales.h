@@ -97,7 +97,8 @@ private:
 
     // The expense lines of the last showing of the expense list during this
     // showing: the stored lines it displayed, the lines it handed back, and
-    // whether a button confirmed them (the close box does not).
+    // whether a button confirmed them (the close box does not), and whether the
+    // list was shown at all.
     entry::SalesRecordWriter m_writer{&UniConnection1};
     // gIDNum read once per showing; 0 for a new record.
     int m_recordId = 0;
@@ -105,6 +106,7 @@ private:
     TSpendRecordArray lShownSpend;
     TSpendRecordArray lConfirmedSpend;
     bool gSpendConfirmed = false;
+    bool gSpendShown = false;
     bool gShowing = false;
 };
 

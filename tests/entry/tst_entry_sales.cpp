@@ -236,15 +236,13 @@ private slots:
             row("2400 passes") << "2400"
                                << ""
                                << "2400";
-            row("minutes are not limited") << "0975"
-                                           << ""
-                                           << "0975";
+            row("minutes above 59 are refused") << "0975" << wrong << "";
+            row("past 24:00 is refused") << "2430" << wrong << "";
             row("at most four characters") << "12345"
                                            << ""
                                            << "1234";
-            row("negative passes") << "-930"
-                                   << ""
-                                   << "-930";
+            row("negative is refused") << "-930" << wrong << "";
+            row("a sign is refused") << "+930" << wrong << "";
             row("text is no number") << "abc"
                                      << "'abc' is not a valid integer value"
                                      << "abc";
@@ -536,11 +534,6 @@ private slots:
                                                << "0"
                                                << ""
                                                << "";
-        QTest::newRow("typed amount too large counts 0 as any other text") << "99999999999"
-                                                                           << "5"
-                                                                           << "0"
-                                                                           << ""
-                                                                           << "";
     }
 
     void sumsBeyondTheAmountColumnsAreRefused()
@@ -575,6 +568,83 @@ private slots:
         QVERIFY(dlg->isVisible());
         QCOMPARE(dlg->focusWidget(), dlg->findChild<QWidget*>(focus));
         QCOMPARE(salesCount(), before);
+    }
+
+    void amountsNoColumnHoldsAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("card beyond 32 bits") << "RzMaskEdit_CardAmt"
+                                             << "99999999999";
+        QTest::newRow("cash one past the range") << "RzMaskEdit_CashAmt"
+                                                 << "2147483648";
+        QTest::newRow("coupon one past the range") << "RzMaskEdit_EtcAmt"
+                                                   << "2147483648";
+        QTest::newRow("grouped digits") << "RzMaskEdit_CardAmt"
+                                        << "12,000";
+        QTest::newRow("decimal") << "RzMaskEdit_CashAmt"
+                                 << "1.5";
+        QTest::newRow("letters") << "RzMaskEdit_EtcAmt"
+                                 << "7x";
+    }
+
+    void amountsNoColumnHoldsAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        const QString before = salesCount();
+        QVERIFY(openNew());
+        QLineEdit* amount = field(name.toLatin1().constData());
+        amount->setText(typed);
+        QString shown;
+        {
+            auto watch = modal::answerMessage(&shown);
+            // Enter from inside the field: it is never left before OK.
+            amount->setFocus();
+            QTest::keyClick(amount, Qt::Key_Return);
+        }
+        QCOMPARE(shown, QStringLiteral("잘못된 금액입니다. 다시입력해주세요"));
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->focusWidget(), amount);
+        QCOMPARE(amount->text(), typed);
+        QCOMPARE(salesCount(), before);
+    }
+
+    void enterSavesTheTotalsAsTheFieldsStand_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new record") << false;
+        QTest::newRow("existing record") << true;
+    }
+
+    void enterSavesTheTotalsAsTheFieldsStand()
+    {
+        QFETCH(bool, existing);
+        QString id;
+        if (existing) {
+            testdb::exec(QStringLiteral(
+                "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, "
+                "SALE_AMT, CARD_AMT, CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT) VALUES "
+                "('PC01', 20141117, '09:00:00', '18:00:00', 'staff01', 150, 100, 50, 0, 'a/', 30, "
+                "120)"));
+            id = testdb::value(QStringLiteral("SELECT MAX(ID) FROM sales"));
+            salesdialogs::open(dlg, id);
+            QApplication::setActiveWindow(dlg);
+        } else {
+            QVERIFY(openNew());
+        }
+        QLineEdit* card = field("RzMaskEdit_CardAmt");
+        card->setFocus();
+        card->selectAll();
+        QTest::keyClicks(card, QStringLiteral("900"));
+        QTest::keyClick(card, Qt::Key_Return);
+        QCOMPARE(dlg->result(), 1);
+        const QString row = existing ? QStringLiteral("WHERE ID = %1").arg(id)
+                                     : QStringLiteral("ORDER BY ID DESC LIMIT 1");
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CONCAT_WS('|', CARD_AMT, SALE_AMT, "
+                                              "CLOSING_AMT) FROM sales ") +
+                               row),
+                 existing ? QStringLiteral("900|950|920") : QStringLiteral("900|900|900"));
     }
 
     void connectionDownSaysSoAndKeepsTheRecord()

@@ -273,8 +273,12 @@ private slots:
         QTest::newRow("lines beyond nine stay") << 11 << Rows{{9, {"", "", ""}}} << 1
                                                 << "line1:1,line2:2,line3:3,line4:4,line5:5,"
                                                    "line6:6,line7:7,line8:8,line10:10,line11:11";
-        QTest::newRow("close box writes no line")
-            << 3 << Rows{{1, {"x", "1", ""}}} << 0 << "line1:1,line2:2,line3:3";
+        // The close box empties the history and the total: the shown lines go
+        // with them, so that the summary and the lines agree.
+        QTest::newRow("close box removes the shown lines")
+            << 3 << Rows{{1, {"x", "1", ""}}} << 0 << "";
+        QTest::newRow("close box leaves lines beyond nine")
+            << 11 << Rows{} << 0 << "line10:10,line11:11";
         QTest::newRow("expense list not opened") << 2 << Rows{} << -1 << "line1:1,line2:2";
     }
 
