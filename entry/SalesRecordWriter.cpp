@@ -19,12 +19,63 @@ SalesRecordWriter::Outcome SalesRecordWriter::write(const SalesWrite& write)
     // written: writing blindly could save the record twice.
     if (m_unsettled) {
         reconnectOrRaise();
-        const bool stored = isStored(*m_unsettled);
+        const Written settled = *m_unsettled;
+        const bool stored = isStored(settled);
         m_unsettled.reset();
-        if (stored)
-            return Outcome::Saved;
+        if (stored) {
+            if (settled.write.values == write.values &&
+                linesWritten(settled.write) == linesWritten(write))
+                return Outcome::Saved;
+            return writeLoop(over(settled, write));
+        }
     }
     reconnectOrRaise();
+    return writeLoop(write);
+}
+
+TSpendRecordArray SalesRecordWriter::linesWritten(const SalesWrite& write)
+{
+    TSpendRecordArray lines;
+    const bool written = write.salesId == 0 ? !write.values.spendHist.trimmed().isEmpty() &&
+                                                  store::strToIntDef(write.values.spendAmt, 0) > 0
+                                            : write.syncLines;
+    for (int n = 1; written && n < write.confirmed.size(); ++n) {
+        TSpendRecord line = write.confirmed[n];
+        if (!lineCounts(line))
+            continue;
+        line.sSpendID = 0;
+        lines.append(line);
+    }
+    return lines;
+}
+
+SalesWrite SalesRecordWriter::over(const Written& stored, const SalesWrite& write)
+{
+    // The confirmation the user made after a save that did land: it becomes
+    // an update of the stored record. When its lines differ from those
+    // written, the stored lines (as far as a list shows them) are replaced.
+    SalesWrite next = write;
+    next.salesId = stored.salesId;
+    next.syncLines = linesWritten(stored.write) != linesWritten(write);
+    if (!next.syncLines)
+        return next;
+    next.shown = TSpendRecordArray(1);
+    m_query.setSql(spendLoadSql(stored.salesId));
+    m_query.open();
+    for (int n = 1; n < write.confirmed.size() && !m_query.eof(); ++n, m_query.next()) {
+        TSpendRecord line;
+        line.sSpendID = m_query.asInteger(QStringLiteral("ID"));
+        line.sSpendCont = m_query.asString(QStringLiteral("SPEND_CONTENT"));
+        line.sSpendAmt = m_query.asInteger(QStringLiteral("SPEND_AMT"));
+        next.shown.append(line);
+    }
+    m_query.close();
+    next.confirmed = TSpendRecordArray(1) + linesWritten(write);
+    return next;
+}
+
+SalesRecordWriter::Outcome SalesRecordWriter::writeLoop(const SalesWrite& write)
+{
     bool wroteAgain = false;
     for (;;) {
         try {

@@ -37,8 +37,9 @@ struct SalesWrite
 // - a COMMIT whose answer was lost is settled by looking for the rows it wrote
 //   by their ids: found, the save is done; not found, it is written again,
 //   once. When the server cannot be reached to settle it, the question waits
-//   for the next write, which settles it first: never a duplicate, never a
-//   loss.
+//   for the next write, which settles it first; if the user changed the
+//   record in between, the changes are then written over the stored record.
+//   Never a duplicate, never a loss.
 // Failures that remain are raised with the server's message.
 class SalesRecordWriter
 {
@@ -75,6 +76,9 @@ private:
     };
 
     Outcome transaction(const SalesWrite& write);
+    Outcome writeLoop(const SalesWrite& write);
+    SalesWrite over(const Written& stored, const SalesWrite& write);
+    static TSpendRecordArray linesWritten(const SalesWrite& write);
     bool isStored(const Written& written);
     int lastInsertId();
     void run(const QString& sql);

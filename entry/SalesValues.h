@@ -21,6 +21,8 @@ struct SalesValues
     QString spendHist;
     QString spendAmt;
     QString closingAmt;
+
+    bool operator==(const SalesValues&) const = default;
 };
 
 } // namespace entry

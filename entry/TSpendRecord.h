@@ -10,6 +10,8 @@ struct TSpendRecord
     QString sSpendCont;
     int sSpendAmt = 0;
     QString sSpendEtc;
+
+    bool operator==(const TSpendRecord&) const = default;
 };
 
 // Index 0 is never used: index n holds line n of the expense grid.

@@ -306,15 +306,20 @@ private slots:
         QTest::addColumn<bool>("newRecord");
         QTest::addColumn<int>("cut");
         QTest::addColumn<bool>("serverAway"); // unreachable until a second OK
+        QTest::addColumn<bool>("changed");    // the user changes the record before it
         const int answer = int(CutProxy::Cut::AnswerOfNextRequest);
         const int request = int(CutProxy::Cut::NextRequest);
-        QTest::newRow("new, answer lost") << true << answer << false;
-        QTest::newRow("new, COMMIT lost") << true << request << false;
-        QTest::newRow("new, answer lost, server away") << true << answer << true;
-        QTest::newRow("new, COMMIT lost, server away") << true << request << true;
-        QTest::newRow("existing, answer lost") << false << answer << false;
-        QTest::newRow("existing, answer lost, server away") << false << answer << true;
-        QTest::newRow("existing, COMMIT lost, server away") << false << request << true;
+        QTest::newRow("new, answer lost") << true << answer << false << false;
+        QTest::newRow("new, COMMIT lost") << true << request << false << false;
+        QTest::newRow("new, answer lost, server away") << true << answer << true << false;
+        QTest::newRow("new, COMMIT lost, server away") << true << request << true << false;
+        QTest::newRow("new, answer lost, changed meanwhile") << true << answer << true << true;
+        QTest::newRow("new, COMMIT lost, changed meanwhile") << true << request << true << true;
+        QTest::newRow("existing, answer lost") << false << answer << false << false;
+        QTest::newRow("existing, answer lost, server away") << false << answer << true << false;
+        QTest::newRow("existing, COMMIT lost, server away") << false << request << true << false;
+        QTest::newRow("existing, answer lost, changed meanwhile")
+            << false << answer << true << true;
     }
 
     void lostCommitIsSettledByTheIds()
@@ -322,6 +327,7 @@ private slots:
         QFETCH(bool, newRecord);
         QFETCH(int, cut);
         QFETCH(bool, serverAway);
+        QFETCH(bool, changed);
         const QString existing = newRecord ? QString() : storedRecord();
         CutProxy proxy(testdb::port());
         redirectTo(proxy.port());
@@ -343,6 +349,13 @@ private slots:
         if (serverAway) {
             QVERIFY2(!message.isEmpty(), "an unsettled save must say so");
             QVERIFY(dlg->isVisible());
+            if (changed) {
+                dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("1"));
+                // The expense list of a stored record loads its lines from
+                // the server, which is away: only a new record's can change.
+                if (newRecord)
+                    spendlines::edit(dlg, {{1, {"cup", "5", ""}}, {2, {"", "", ""}}});
+            }
             proxy.setRefusing(false);
             QCOMPARE(pressOk(), QString());
         } else {
@@ -351,9 +364,19 @@ private slots:
         QCOMPARE(dlg->result(), 1);
         // Never a duplicate, never a loss.
         QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("1"));
+        // What the dialog showed last is what is stored.
+        const QString lines = !newRecord ? QStringLiteral("old,added")
+                              : changed  ? QStringLiteral("cup")
+                                         : QStringLiteral("water,tissue");
         QCOMPARE(testdb::value(QStringLiteral("SELECT GROUP_CONCAT(SPEND_CONTENT ORDER BY ID) "
                                               "FROM spend")),
-                 newRecord ? QStringLiteral("water,tissue") : QStringLiteral("old,added"));
+                 lines);
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CONCAT(CASH_AMT, '|', SPEND_HIST) FROM "
+                                              "sales")),
+                 QStringLiteral("%1|%2/").arg(changed     ? "1"
+                                              : newRecord ? "300"
+                                                          : "0",
+                                              QString(lines).replace(u',', u'/')));
     }
 };
 
