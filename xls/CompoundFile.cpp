@@ -47,16 +47,22 @@ public:
     std::size_t count() const { return count_; }
     std::size_t size() const { return sectorSize_; }
 
-    // Copies sector `index` into `out`, zero-filling bytes past the file's end.
-    void read(std::uint32_t index, std::uint8_t* out) const
+    // Copies sector `index` into `out`. Only the first `used` bytes need to
+    // be in the file (the rest is zero-filled): a last sector stored short is
+    // fine, but bytes in use that are missing mean the file was cut, and
+    // reading them as zeros would write a damaged copy back.
+    void read(std::uint32_t index, std::uint8_t* out, std::size_t used) const
     {
         if (index >= count_)
             damaged("a sector number points past the end of the file");
         const std::size_t start = (static_cast<std::size_t>(index) + 1) * sectorSize_;
         const std::size_t available = std::min(sectorSize_, file_.size() - start);
+        if (available < used)
+            damaged("the file ends inside data that is in use");
         std::memcpy(out, file_.data() + start, available);
         std::memset(out + available, 0, sectorSize_ - available);
     }
+    void read(std::uint32_t index, std::uint8_t* out) const { read(index, out, sectorSize_); }
 
 private:
     std::span<const std::uint8_t> file_;
@@ -210,7 +216,9 @@ CompoundFile readCompoundFile(std::span<const std::uint8_t> bytes)
             damaged(std::string("a ") + what + " is cut short");
         std::vector<std::uint8_t> data(chain.size() * sectorSize);
         for (std::size_t i = 0; i < chain.size(); ++i)
-            sectors.read(chain[i], data.data() + i * sectorSize);
+            sectors.read(
+                chain[i], data.data() + i * sectorSize,
+                std::min<std::size_t>(sectorSize, static_cast<std::size_t>(size) - i * sectorSize));
         data.resize(static_cast<std::size_t>(size));
         return data;
     };

@@ -121,6 +121,52 @@ QString substreamDifference(const std::vector<std::uint8_t>& before, std::uint32
     return {};
 }
 
+// A workbook of ours with a document-properties stream of `size` bytes whose
+// last sector is moved to the end of the file, as other writers lay files
+// out. Returns the file's bytes and how many bytes of that sector are used.
+QByteArray workbookEndingInAStream(const QString& path, std::size_t size, qsizetype& usedInLast)
+{
+    Sheet s = makeSheet("Sheet1", {{Cell(u"속성")}});
+    xls::exportSheets(utf8(path), {s});
+    const auto original = toVector(fileBytes(path));
+    d::CompoundFile file = d::readCompoundFile(original);
+    const std::vector<std::uint8_t> properties(size, 0xA5);
+    d::Entry entry;
+    entry.name = u"\x05DocumentSummaryInformation";
+    entry.pieces.push_back(properties);
+    file.entries[0].children.push_back(file.entries.size());
+    file.entries.push_back(entry);
+    {
+        d::OutputFile out{std::filesystem::path(path.toStdString())};
+        d::writeCompoundFile(out, file.entries);
+        out.commit();
+    }
+
+    QByteArray bytes = fileBytes(path);
+    auto at = [&](qsizetype offset) {
+        return reinterpret_cast<std::uint8_t*>(bytes.data()) + offset;
+    };
+    auto fatEntry = [&](std::uint32_t sector) {
+        const std::uint32_t fatSector = d::Buffer::read32(at(76 + 4 * (sector / 128)));
+        return (qsizetype(fatSector) + 1) * 512 + 4 * (sector % 128);
+    };
+    // The entry is the last in the directory's first sector.
+    const qsizetype dirEntry = (qsizetype(d::Buffer::read32(at(48))) + 1) * 512 + 128 * 2;
+    std::uint32_t previous = 0xFFFFFFFE;
+    std::uint32_t last = d::Buffer::read32(at(dirEntry + 116));
+    while (d::Buffer::read32(at(fatEntry(last))) != 0xFFFFFFFE) {
+        previous = last;
+        last = d::Buffer::read32(at(fatEntry(last)));
+    }
+    const auto moved = std::uint32_t((bytes.size() - 512) / 512);
+    bytes.append(bytes.mid((qsizetype(last) + 1) * 512, 512));
+    d::Buffer::put32(at(fatEntry(previous)), moved);
+    d::Buffer::put32(at(fatEntry(moved)), 0xFFFFFFFE);
+    d::Buffer::put32(at(fatEntry(last)), 0xFFFFFFFF);
+    usedInLast = qsizetype(size % 512);
+    return bytes;
+}
+
 std::vector<Sheet> newSheets()
 {
     Sheet a = makeSheet("추가 목록", {{Cell(u"번호"), Cell(u"사업장"), Cell(u"금액")}});
@@ -437,6 +483,38 @@ private slots:
         }
         QCOMPARE(fileBytes(file), before);
         QCOMPARE(folderEntries(folder.path()), entries);
+    }
+
+    void fileEndingInsideAStream_data()
+    {
+        QTest::addColumn<qsizetype>("missing"); // bytes of the stream cut off
+        QTest::newRow("last sector stored without padding") << qsizetype(0);
+        QTest::newRow("cut inside the last sector") << qsizetype(150);
+    }
+
+    void fileEndingInsideAStream()
+    {
+        QFETCH(qsizetype, missing);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("속성.xls"));
+        qsizetype used = 0;
+        QByteArray bytes = workbookEndingInAStream(file, 5000, used);
+        bytes.chop(512 - used + missing);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        try {
+            xls::exportSheets(utf8(file), newSheets());
+            QVERIFY2(missing == 0, "a file cut short was accepted");
+            QCOMPARE(otherStreams(file).value(QStringLiteral("\x05DocumentSummaryInformation")),
+                     QByteArray(5000, char(0xA5)));
+        } catch (const xls::Error& e) {
+            QVERIFY2(missing > 0, e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("damaged")), e.what());
+            QCOMPARE(fileBytes(file), bytes);
+        }
     }
 
     void fuzzedInputsAreHandled_data()
