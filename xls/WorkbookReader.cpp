@@ -27,12 +27,13 @@ ExistingWorkbook readWorkbook(std::span<const std::uint8_t> file)
     ExistingWorkbook book;
     book.container = readCompoundFile(file);
     book.workbookEntry = book.container.findInRoot(u"Workbook");
-    if (book.workbookEntry == CompoundFile::npos) {
-        if (book.container.findInRoot(u"Book") != CompoundFile::npos)
-            throw Error("The file is an Excel 5.0/95 workbook; only Excel 97-2003 workbooks "
-                        "can be extended. Save it in Excel 97-2003 format first.");
+    // Excel 5.0/95 named the stream "Book"; some writers store a BIFF8
+    // workbook under that name too, and it is extended like any other.
+    const bool oldName = book.workbookEntry == CompoundFile::npos;
+    if (oldName)
+        book.workbookEntry = book.container.findInRoot(u"Book");
+    if (book.workbookEntry == CompoundFile::npos)
         throw Error("The file is not an Excel 97-2003 workbook (.xls).");
-    }
     const Entry& entry = book.container.entries[book.workbookEntry];
     if (entry.kind != EntryKind::Stream || entry.pieces.empty())
         damaged("the workbook stream is empty");
@@ -44,6 +45,9 @@ ExistingWorkbook readWorkbook(std::span<const std::uint8_t> file)
         damaged("the workbook does not start with a BOF record");
     const std::uint16_t version = Buffer::read16(record.data.data());
     const std::uint16_t substream = Buffer::read16(record.data.data() + 2);
+    if (version != kBiff8 && oldName)
+        throw Error("The file is an Excel 5.0/95 workbook; only Excel 97-2003 workbooks "
+                    "can be extended. Save it in Excel 97-2003 format first.");
     if (version != kBiff8)
         throw Error("The file was written by an Excel version older than 97; only Excel 97-2003 "
                     "workbooks can be extended.");

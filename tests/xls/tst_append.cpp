@@ -325,6 +325,28 @@ private slots:
         QVERIFY(firstDifference(expectedRows(second[0]), read[2].rows).isEmpty());
     }
 
+    void workbookStreamNamedBookIsExtended()
+    {
+        // Excel 5.0/95's stream name, holding an Excel 97-2003 workbook.
+        const QString file = makeSource(QStringLiteral("own small"));
+        {
+            const auto bytes = toVector(fileBytes(file));
+            d::CompoundFile container = d::readCompoundFile(bytes);
+            container.entries[container.findInRoot(u"Workbook")].name = u"Book";
+            d::OutputFile out{std::filesystem::path(file.toStdString())};
+            d::writeCompoundFile(out, container.entries);
+            out.commit();
+        }
+        const std::vector<Sheet> added = newSheets();
+        xls::exportSheets(utf8(file), added);
+        QList<ReadSheet> read;
+        const QString error = readWithXlrd(file, read);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read.size(), 3);
+        QCOMPARE(read[0].rows, (QList<QList<QVariant>>{{QStringLiteral("작은 파일")}}));
+        QVERIFY(firstDifference(expectedRows(added[1]), read[2].rows).isEmpty());
+    }
+
     void nameClashWithAnExistingSheetIsRefused()
     {
         const QString file = makeSource(QStringLiteral("own small"));
