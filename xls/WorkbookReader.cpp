@@ -68,6 +68,7 @@ ExistingWorkbook readWorkbook(std::span<const std::uint8_t> file)
             if (record.data.size() < 6 || !readShortString(record.data, 6, sheet.name))
                 damaged("a sheet entry is malformed");
             sheet.position = Buffer::read32(record.data.data());
+            sheet.visible = (record.data[4] & 0x03) == 0;
             book.sheets.push_back(std::move(sheet));
         }
         book.globals.push_back(record);
@@ -157,10 +158,17 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
         cellXf = static_cast<std::int64_t>(xfCount);
     }
 
+    // The sheet shown on opening must be one the user can see: the first
+    // visible one, or the first new one when every existing sheet is hidden.
+    std::size_t shown = 0;
+    while (shown < book.sheets.size() && !book.sheets[shown].visible)
+        ++shown;
+
     std::size_t newSheetsSize = 0;
-    for (const Sheet& sheet : sheets) {
-        result.newSheets.push_back(
-            writeWorksheet(sheet, strings, static_cast<std::uint16_t>(cellXf), false));
+    for (std::size_t k = 0; k < sheets.size(); ++k) {
+        result.newSheets.push_back(writeWorksheet(sheets[k], strings,
+                                                  static_cast<std::uint16_t>(cellXf),
+                                                  book.sheets.size() + k == shown));
         newSheetsSize += result.newSheets.back().bytes.size();
     }
 
@@ -194,9 +202,10 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
         switch (r.type) {
         case kWindow1:
             if (r.data.size() >= 16) {
-                g.set16(at + 4 + 10, 0); // active sheet
-                g.set16(at + 4 + 12, 0); // first tab shown
-                g.set16(at + 4 + 14, 1); // sheets selected
+                g.set16(at + 4 + 10, static_cast<std::uint16_t>(shown)); // active sheet
+                // Every tab before the active one is hidden.
+                g.set16(at + 4 + 12, static_cast<std::uint16_t>(shown)); // first tab shown
+                g.set16(at + 4 + 14, 1);                                 // sheets selected
             }
             break;
         case kTabId:
@@ -240,7 +249,7 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
     }
 
     // The existing sheets are kept as they are but for two things: their
-    // INDEX records hold stream positions, which moved, and only the first
+    // INDEX records hold stream positions, which moved, and only the shown
     // sheet may stay selected.
     result.existingSheets.assign(book.stream.begin() + static_cast<std::ptrdiff_t>(book.globalsEnd),
                                  book.stream.begin() + static_cast<std::ptrdiff_t>(book.sheetsEnd));
@@ -251,14 +260,14 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
     RecordReader reader(region);
     Record record;
     int depth = 0;
-    bool first = false;
+    bool isShown = false;
     while (reader.tryNext(record)) {
         std::uint8_t* data = region.data() + record.offset + 4;
         if (record.type == kBof) {
             if (depth++ == 0) {
                 const auto found =
                     sheetAt.find(static_cast<std::uint32_t>(record.offset + book.globalsEnd));
-                first = found != sheetAt.end() && found->second == 0;
+                isShown = found != sheetAt.end() && found->second == shown;
             }
         } else if (record.type == kEof) {
             depth = std::max(depth - 1, 0);
@@ -271,7 +280,7 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
         } else if (depth == 1 && record.type == kWindow2 && record.data.size() >= 2) {
             std::uint16_t flags = Buffer::read16(data);
             flags &= static_cast<std::uint16_t>(~(kWindow2Selected | kWindow2Active));
-            if (first)
+            if (isShown)
                 flags |= kWindow2Selected | kWindow2Active;
             Buffer::put16(data, flags);
         }

@@ -20,6 +20,7 @@ struct ExistingSheet
 {
     std::u16string name;
     std::uint32_t position; // stream position of the sheet's BOF record
+    bool visible = true;
 };
 
 // An existing workbook, checked far enough that adding sheets cannot produce

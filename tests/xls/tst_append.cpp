@@ -309,6 +309,46 @@ private slots:
         }
     }
 
+    void shownSheetIsAVisibleOne_data()
+    {
+        QTest::addColumn<QList<int>>("hidden"); // sheet: 1 hidden, 2 very hidden
+        QTest::addColumn<int>("shown");
+        QTest::newRow("first sheet hidden") << QList<int>{1, 0} << 1;
+        QTest::newRow("first sheet very hidden") << QList<int>{2, 0} << 1;
+        QTest::newRow("every existing sheet hidden") << QList<int>{1, 1} << 2;
+    }
+
+    void shownSheetIsAVisibleOne()
+    {
+        QFETCH(QList<int>, hidden);
+        QFETCH(int, shown);
+        const QString file = makeSource(QStringLiteral("own"));
+        editWorkbookStream(file, [&](std::vector<std::uint8_t>& s) {
+            biff::RecordReader reader(s);
+            biff::Record r;
+            int sheet = 0;
+            while (reader.next(r) && r.type != biff::kEof)
+                if (r.type == biff::kBoundSheet)
+                    s[r.offset + 4 + 4] = std::uint8_t(hidden[sheet++]);
+        });
+        xls::exportSheets(utf8(file), newSheets());
+
+        QList<ReadSheet> read;
+        QList<bool> selected, active;
+        const QString error = readWithXlrd(file, read, &selected, &active);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QList<bool> only(read.size(), false);
+        only[shown] = true;
+        QCOMPARE(selected, only);
+        QCOMPARE(active, only);
+        const auto stream = workbookStream(file);
+        biff::RecordReader reader(stream);
+        biff::Record r;
+        while (reader.next(r) && r.type != biff::kWindow1) {
+        }
+        QCOMPARE(int(d::Buffer::read16(r.data.data() + 10)), shown); // active tab
+    }
+
     void appendingTwiceKeepsEverything()
     {
         const QString file = makeSource(QStringLiteral("own small"));
