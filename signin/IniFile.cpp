@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 
 namespace signin {
@@ -31,6 +32,15 @@ qsizetype findUnescaped(QStringView text, QChar ch, qsizetype start = 0)
             return i;
     }
     return -1;
+}
+
+// Section and key names match without regard to case, as they do for the
+// Windows profile functions that first read and wrote these files.
+template <typename List, typename Member> auto named(List& list, const QString& name, Member member)
+{
+    return std::find_if(list.begin(), list.end(), [&](const auto& each) {
+        return (each.*member).compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void failWrite(const QString& path)
@@ -131,15 +141,16 @@ void IniFile::save() const
             content += escape(entry.key).toUtf8() + '=' + escape(entry.value).toUtf8() + '\n';
     }
 
-    // The file holds a password in plain text: nobody but its owner may read it.
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
-        failWrite(m_path);
-    if (!file.setPermissions(ownerOnly) || file.write(content) != content.size() || !file.flush())
-        failWrite(m_path);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    // Written beside the file and renamed over it, so that a write that fails
+    // half-way leaves the old file whole. The file holds a password in plain
+    // text: nobody but its owner may read it, whatever the old file allowed, and
+    // that is settled before anything is written. Qt 6.4's commit() overlooks a
+    // failure of its own last flush (a full disk) and would put a cut file in
+    // place, so the flush is checked first.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(content) != content.size() || !file.flush() || !file.commit())
         failWrite(m_path);
 }
 
@@ -153,32 +164,26 @@ QStringList IniFile::sections() const
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const
 {
-    for (const Section& s : m_sections) {
-        if (s.name != section)
-            continue;
-        for (const Entry& entry : s.entries) {
-            if (entry.key == key)
-                return entry.value;
-        }
-    }
-    return fallback;
+    // The first section of that name is the one read, as Windows reads it.
+    const auto s = named(m_sections, section, &Section::name);
+    if (s == m_sections.cend())
+        return fallback;
+    const auto entry = named(s->entries, key, &Entry::key);
+    return entry == s->entries.cend() ? fallback : entry->value;
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value)
 {
-    auto s = std::find_if(m_sections.begin(), m_sections.end(),
-                          [&](const Section& each) { return each.name == section; });
+    auto s = named(m_sections, section, &Section::name);
     if (s == m_sections.end()) {
         m_sections.append({section, {}});
         s = m_sections.end() - 1;
     }
-    for (Entry& entry : s->entries) {
-        if (entry.key == key) {
-            entry.value = value;
-            return;
-        }
-    }
-    s->entries.append({key, value});
+    const auto entry = named(s->entries, key, &Entry::key);
+    if (entry == s->entries.end())
+        s->entries.append({key, value});
+    else
+        entry->value = value;
 }
 
 } // namespace signin

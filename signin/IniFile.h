@@ -9,7 +9,8 @@ namespace signin {
 // text comes back exactly as it was written: a backslash introduces "\\",
 // "\[", "\]", "\=", "\;", "\#" for those characters, and "\uXXXX" for control
 // characters and for blanks at either end (which a reader would otherwise
-// trim). Sections keep their file order; names compare exactly.
+// trim). Sections keep their file order; section and key names are found
+// without regard to case.
 class IniFile
 {
 public:
@@ -19,8 +20,9 @@ public:
 
     // Reads the file; a missing or unreadable file reads as empty.
     bool load();
-    // Writes the file readable and writable by its owner only. Raises
-    // store::Failure "Unable to write to <path>" when it cannot.
+    // Replaces the file whole, readable and writable by its owner only. Raises
+    // store::Failure "Unable to write to <path>" when it cannot; the old file
+    // then stays as it was.
     void save() const;
 
     QStringList sections() const;

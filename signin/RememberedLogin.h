@@ -24,7 +24,7 @@ public:
     static std::optional<Entry> load();
 
     // Replaces the file with this one sign-in. Raises store::Failure
-    // "Unable to write to <path>" when it cannot.
+    // "Unable to write to <path>" when it cannot; the file then stays as it was.
     static void save(const QString& id, const QString& password);
 
     // A failed deletion is ignored: the next run loads the old file again.

@@ -304,9 +304,9 @@ void TForm_Login::reject()
 
 void TForm_Login::SaveFile()
 {
-    if (signin::RememberedLogin::exists())
-        signin::RememberedLogin::remove();
-    else if (!saveQuestion()())
+    // A file already there is not deleted first: the save replaces it whole,
+    // so that a save that fails leaves it as it was. Only the first save asks.
+    if (!signin::RememberedLogin::exists() && !saveQuestion()())
         return;
     signin::RememberedLogin::save(RzEdit_user->text(), RzEdit_password->text());
 }

@@ -15,6 +15,9 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using signin::RememberedLogin;
 
@@ -45,6 +48,38 @@ void writeFile(const QString& path, const QByteArray& content)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
 }
+
+// Owner-only access, the Qt "user" flags aside (they repeat the owner's for the owner).
+bool ownerOnly(const QString& path, QFileDevice::Permissions owner)
+{
+    const auto user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    return (QFile::permissions(path) & ~user) == owner;
+}
+
+// While it lives, no file of this process grows beyond `bytes`: the write that
+// would is refused (EFBIG) instead of the process being killed.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_active = false;
+};
 
 } // namespace
 
@@ -543,6 +578,9 @@ private slots:
         QTest::newRow("Windows line ends and BOM")
             << QByteArray("\xEF\xBB\xBF[kim]\r\nPASSWORD=pw\r\n") << "kim"
             << "pw" << true;
+        QTest::newRow("key written by hand in lower case")
+            << QByteArray("[kim]\n password = pw\n") << "kim"
+            << "pw" << true;
     }
 
     void loading()
@@ -589,6 +627,78 @@ private slots:
         QCOMPARE(loaded->password, password);
         QCOMPARE(QFile::permissions(m_ini) & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Names as the Windows profile functions read them: the first section whose
+    // name matches without regard to case, and in it the first such key.
+    void namesIgnoreCase_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("key") << QByteArray("[kim]\npassword=pw\n") << "kim"
+                             << "PASSWORD"
+                             << "pw";
+        QTest::newRow("section") << QByteArray("[Kim]\nPASSWORD=pw\n") << "kIM"
+                                 << "PASSWORD"
+                                 << "pw";
+        QTest::newRow("first of two matching sections")
+            << QByteArray("[kim]\nOTHER=1\n[KIM]\nPASSWORD=two\n") << "Kim"
+            << "Password"
+            << "";
+        QTest::newRow("letters beyond ASCII") << QByteArray("[ÄÖ]\nPASSWORD=pw\n") << "äö"
+                                              << "password"
+                                              << "pw";
+    }
+
+    void namesIgnoreCase()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        writeFile(m_ini, content);
+        signin::IniFile file(m_ini);
+        QVERIFY(file.load());
+        QCOMPARE(file.value(section, key), value);
+
+        // Writing a name in another case changes that entry; it adds none.
+        const QStringList sections = file.sections();
+        file.setValue(section, key, QStringLiteral("new"));
+        QCOMPARE(file.value(section, key), QStringLiteral("new"));
+        QCOMPARE(file.sections(), sections);
+    }
+
+    // The remembered file is replaced whole, never rewritten where it lies.
+    void saveReplacesTheFileWhole()
+    {
+        const QByteArray old = "[old]\nPASSWORD=oldpw\n";
+        writeFile(m_ini, old);
+        QVERIFY(QFile::setPermissions(m_ini, QFile::permissions(m_ini) | QFile::ReadOther));
+
+        bool refused = false;
+        {
+            FileSizeLimit limit(8);
+            QVERIFY(limit.active());
+            try {
+                RememberedLogin::save(QStringLiteral("kim"), QStringLiteral("a longer password"));
+            } catch (const store::Failure&) {
+                refused = true;
+            }
+        }
+        QVERIFY(refused);
+        QCOMPARE(readFile(m_ini), QString::fromUtf8(old));
+
+        // The old file, still reachable by a second name, keeps what it held.
+        const QString link = m_dir.filePath(QStringLiteral("link.ini"));
+        QFile::remove(link);
+        QCOMPARE(::link(QFile::encodeName(m_ini).constData(), QFile::encodeName(link).constData()),
+                 0);
+        RememberedLogin::save(QStringLiteral("kim"), QStringLiteral("pw"));
+        QCOMPARE(readFile(m_ini), QStringLiteral("[kim]\nPASSWORD=pw\n"));
+        QCOMPARE(readFile(link), QString::fromUtf8(old));
+        QVERIFY(ownerOnly(m_ini, QFile::ReadOwner | QFile::WriteOwner));
     }
 
     void unwritableFileStopsTheSignIn()
