@@ -2,40 +2,41 @@
 
 #include "signin/IniFile.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace signin {
 
 namespace {
-const QString passwordKey = QStringLiteral("PASSWORD");
-}
 
-QString& RememberedLogin::pathOverride()
+const QString passwordKey = QStringLiteral("PASSWORD");
+
+QString& pathOverride()
 {
     static QString path;
     return path;
 }
+
+} // namespace
 
 void RememberedLogin::setPathForTests(const QString& path)
 {
     pathOverride() = path;
 }
 
-QString RememberedLogin::filePath()
+QString RememberedLogin::filePath() const
 {
     if (!pathOverride().isEmpty())
         return pathOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("User.ini"));
+    return userIniPath(m_folders);
 }
 
-bool RememberedLogin::exists()
+bool RememberedLogin::exists() const
 {
     return QFile::exists(filePath());
 }
 
-std::optional<RememberedLogin::Entry> RememberedLogin::load()
+std::optional<RememberedLogin::Entry> RememberedLogin::load() const
 {
     IniFile file(filePath());
     if (!file.load())
@@ -46,14 +47,16 @@ std::optional<RememberedLogin::Entry> RememberedLogin::load()
     return Entry{sections.first(), file.value(sections.first(), passwordKey)};
 }
 
-void RememberedLogin::save(const QString& id, const QString& password)
+void RememberedLogin::save(const QString& id, const QString& password) const
 {
-    IniFile file(filePath());
+    const QString path = filePath();
+    makeOwnerOnlyFolder(QFileInfo(path).path());
+    IniFile file(path);
     file.setValue(id, passwordKey, password);
     file.save();
 }
 
-void RememberedLogin::remove()
+void RememberedLogin::remove() const
 {
     QFile::remove(filePath());
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "signin/UserIniLocation.h"
+
 #include <QString>
 #include <optional>
 
 namespace signin {
 
-// The remembered sign-in, User.ini beside the executable: one section named by
-// the ID, holding the password under the key PASSWORD.
+// The remembered sign-in, User.ini (see userIniPath for where it lives): one
+// section named by the ID, holding the password under the key PASSWORD.
 class RememberedLogin
 {
 public:
@@ -16,26 +18,33 @@ public:
         QString password;
     };
 
-    static QString filePath();
-    static bool exists();
+    explicit RememberedLogin(UserIniFolders folders = UserIniFolders::ofThisProgram())
+        : m_folders(std::move(folders))
+    {
+    }
+
+    QString filePath() const;
+    bool exists() const;
 
     // The first section and its password; nothing when the file is missing or
     // holds no section.
-    static std::optional<Entry> load();
+    std::optional<Entry> load() const;
 
-    // Replaces the file with this one sign-in. Raises store::Failure
-    // "Unable to write to <path>" when it cannot; the file then stays as it was.
-    static void save(const QString& id, const QString& password);
+    // Replaces the file with this one sign-in, creating its folder when it is
+    // missing. Raises store::Failure "Unable to write to <path>" when it
+    // cannot; the file then stays as it was.
+    void save(const QString& id, const QString& password) const;
 
     // A failed deletion is ignored: the next run loads the old file again.
-    static void remove();
+    void remove() const;
 
-    // Tests keep their files away from the build's executable directory. The
-    // program never calls this.
+    // The main window's tests keep their file away from the build's executable
+    // folder, through the dialog the main window makes itself. The program
+    // never calls this.
     static void setPathForTests(const QString& path);
 
 private:
-    static QString& pathOverride();
+    UserIniFolders m_folders;
 };
 
 } // namespace signin

@@ -71,9 +71,10 @@ bool isBlank(const QString& text)
 
 } // namespace
 
-TForm_Login::TForm_Login(QWidget* parent)
+TForm_Login::TForm_Login(QWidget* parent, signin::RememberedLogin remembered)
     : QDialog(parent), UniConnection1(std::make_unique<store::Connection>()),
-      UniQuery1(std::make_unique<store::Query>(UniConnection1.get()))
+      UniQuery1(std::make_unique<store::Query>(UniConnection1.get())),
+      m_remembered(std::move(remembered))
 {
     setObjectName(QStringLiteral("Form_Login"));
     setWindowTitle(QStringLiteral("Login"));
@@ -193,7 +194,7 @@ void TForm_Login::FormShow()
 {
     DB_Disconnection();
     FormClear(QStringLiteral("all"));
-    if (const auto remembered = signin::RememberedLogin::load()) {
+    if (const auto remembered = m_remembered.load()) {
         RzEdit_user->setText(remembered->id);
         RzEdit_password->setText(remembered->password);
         RzCheckBox_login->setChecked(true);
@@ -285,8 +286,8 @@ void TForm_Login::RzBitBtn_OKClick()
 
     if (RzCheckBox_login->isChecked())
         SaveFile();
-    else if (signin::RememberedLogin::exists())
-        signin::RememberedLogin::remove();
+    else if (m_remembered.exists())
+        m_remembered.remove();
     done(1);
     UniQuery1.reset();
     UniConnection1.reset();
@@ -306,9 +307,9 @@ void TForm_Login::SaveFile()
 {
     // A file already there is not deleted first: the save replaces it whole,
     // so that a save that fails leaves it as it was. Only the first save asks.
-    if (!signin::RememberedLogin::exists() && !saveQuestion()())
+    if (!m_remembered.exists() && !saveQuestion()())
         return;
-    signin::RememberedLogin::save(RzEdit_user->text(), RzEdit_password->text());
+    m_remembered.save(RzEdit_user->text(), RzEdit_password->text());
 }
 
 void TForm_Login::RzEdit_userChange()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signin/RememberedLogin.h"
 #include "signin/TLoginInfo.h"
 
 #include <QDialog>
@@ -22,7 +23,8 @@ class TForm_Login : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm_Login(QWidget* parent = nullptr);
+    explicit TForm_Login(QWidget* parent = nullptr,
+                         signin::RememberedLogin remembered = signin::RememberedLogin());
     ~TForm_Login() override;
 
     TLoginInfo rc_LoginInfo;
@@ -62,6 +64,8 @@ protected:
 private:
     static bool askToSave();
     static SaveQuestion& saveQuestion();
+
+    signin::RememberedLogin m_remembered;
 
     QWidget* RzPanel1;
     QLabel* RzLabel1;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using signin::RememberedLogin;
+using signin::UserIniFolders;
 
 namespace {
 
@@ -89,6 +90,8 @@ class TestSignin : public QObject
 
     QTemporaryDir m_dir;
     QString m_ini;
+    // The tests' program folder is writable: the file lies beside it, at m_ini.
+    UserIniFolders m_folders;
 
     template <typename T> static T* child(QObject* parent, const char* name)
     {
@@ -98,10 +101,19 @@ class TestSignin : public QObject
         return w;
     }
 
-    // A dialog on screen as the main window shows it, fields loaded.
-    static std::unique_ptr<TForm_Login> shownDialog()
+    // Folders nobody can write to, not even root: they lie under a regular file.
+    UserIniFolders unwritableFolders()
     {
-        auto dialog = std::make_unique<TForm_Login>();
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+        writeFile(blocker, QByteArray());
+        return {blocker + QStringLiteral("/bin"), blocker + QStringLiteral("/config")};
+    }
+
+    // A dialog on screen as the main window shows it, fields loaded.
+    std::unique_ptr<TForm_Login> shownDialog() { return shownDialog(m_folders); }
+    static std::unique_ptr<TForm_Login> shownDialog(const UserIniFolders& folders)
+    {
+        auto dialog = std::make_unique<TForm_Login>(nullptr, RememberedLogin(folders));
         dialog->show();
         return dialog;
     }
@@ -135,7 +147,7 @@ private slots:
             " ('nul', PASSWORD('pw'), NULL, NULL, NULL, NULL, NULL, NULL)"));
         QVERIFY(m_dir.isValid());
         m_ini = m_dir.filePath(QStringLiteral("User.ini"));
-        RememberedLogin::setPathForTests(m_ini);
+        m_folders = {m_dir.path(), m_dir.filePath(QStringLiteral("config"))};
         TForm_Login::setSaveQuestionForTests(&answerSaveQuestion);
     }
 
@@ -620,8 +632,9 @@ private slots:
     {
         QFETCH(QString, id);
         QFETCH(QString, password);
-        RememberedLogin::save(id, password);
-        const auto loaded = RememberedLogin::load();
+        const RememberedLogin remembered(m_folders);
+        remembered.save(id, password);
+        const auto loaded = remembered.load();
         QVERIFY(loaded);
         QCOMPARE(loaded->id, id);
         QCOMPARE(loaded->password, password);
@@ -676,13 +689,14 @@ private slots:
         const QByteArray old = "[old]\nPASSWORD=oldpw\n";
         writeFile(m_ini, old);
         QVERIFY(QFile::setPermissions(m_ini, QFile::permissions(m_ini) | QFile::ReadOther));
+        const RememberedLogin remembered(m_folders);
 
         bool refused = false;
         {
             FileSizeLimit limit(8);
             QVERIFY(limit.active());
             try {
-                RememberedLogin::save(QStringLiteral("kim"), QStringLiteral("a longer password"));
+                remembered.save(QStringLiteral("kim"), QStringLiteral("a longer password"));
             } catch (const store::Failure&) {
                 refused = true;
             }
@@ -695,17 +709,85 @@ private slots:
         QFile::remove(link);
         QCOMPARE(::link(QFile::encodeName(m_ini).constData(), QFile::encodeName(link).constData()),
                  0);
-        RememberedLogin::save(QStringLiteral("kim"), QStringLiteral("pw"));
+        remembered.save(QStringLiteral("kim"), QStringLiteral("pw"));
         QCOMPARE(readFile(m_ini), QStringLiteral("[kim]\nPASSWORD=pw\n"));
         QCOMPARE(readFile(link), QString::fromUtf8(old));
         QVERIFY(ownerOnly(m_ini, QFile::ReadOwner | QFile::WriteOwner));
     }
 
+    void rememberedFileLocation_data()
+    {
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("program folder writable: beside the program") << true;
+        QTest::newRow("program folder not writable: in the configuration folder") << false;
+    }
+
+    void rememberedFileLocation()
+    {
+        QFETCH(bool, portable);
+        QTemporaryDir home;
+        UserIniFolders folders = unwritableFolders();
+        folders.configHome = home.filePath(QStringLiteral("missing/config"));
+        if (portable)
+            folders.program = home.path();
+        const QString beside = QDir(folders.program).filePath(QStringLiteral("User.ini"));
+        const QString inConfig = folders.configHome + QStringLiteral("/telu-erp/User.ini");
+        const QString expected = portable ? beside : inConfig;
+        QCOMPARE(signin::userIniPath(folders), expected);
+
+        auto dialog = shownDialog(folders);
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(true);
+        dialog->RzBitBtn_OKClick();
+        QCOMPARE(dialog->result(), 1);
+        QCOMPARE(readFile(expected), QStringLiteral("[kim]\nPASSWORD=pw\n"));
+        QVERIFY(!QFile::exists(portable ? inConfig : beside));
+        if (!portable) {
+            const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+            QVERIFY(ownerOnly(home.filePath(QStringLiteral("missing")), all));
+            QVERIFY(ownerOnly(folders.configHome, all));
+            QVERIFY(ownerOnly(folders.configHome + QStringLiteral("/telu-erp"), all));
+        }
+
+        // The next run reads it from the same place.
+        auto next = shownDialog(folders);
+        QCOMPARE(child<QLineEdit>(next.get(), "RzEdit_user")->text(), QStringLiteral("kim"));
+        QVERIFY(child<QCheckBox>(next.get(), "RzCheckBox_login")->isChecked());
+    }
+
+    void configurationFolder_data()
+    {
+        QTest::addColumn<QByteArray>("xdg");
+        QTest::addColumn<QString>("expected");
+        const QString fallback = QDir::homePath() + QStringLiteral("/.config");
+        QTest::newRow("XDG_CONFIG_HOME set") << QByteArray("/srv/cfg") << "/srv/cfg";
+        QTest::newRow("unset") << QByteArray() << fallback;
+        QTest::newRow("relative: ignored") << QByteArray("cfg") << fallback;
+    }
+
+    void configurationFolder()
+    {
+        QFETCH(QByteArray, xdg);
+        QFETCH(QString, expected);
+        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        if (xdg.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", xdg);
+        const UserIniFolders folders = UserIniFolders::ofThisProgram();
+        if (wasSet)
+            qputenv("XDG_CONFIG_HOME", before);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(folders.configHome, expected);
+        QCOMPARE(folders.program, QCoreApplication::applicationDirPath());
+    }
+
     void unwritableFileStopsTheSignIn()
     {
-        const QString unwritable = m_dir.filePath(QStringLiteral("missing/User.ini"));
-        RememberedLogin::setPathForTests(unwritable);
-        auto dialog = shownDialog();
+        auto dialog = shownDialog(unwritableFolders());
+        const QString unwritable = signin::userIniPath(unwritableFolders());
         fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
         child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(true);
 
@@ -722,7 +804,6 @@ private slots:
         // Unticking the box lets the sign-in complete.
         child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(false);
         dialog->RzBitBtn_OKClick();
-        RememberedLogin::setPathForTests(m_ini);
         QCOMPARE(dialog->result(), 1);
     }
 };
