@@ -3,8 +3,10 @@
 #include "signin/LoginStatements.h"
 #include "signin/RememberedLogin.h"
 #include "store/Connection.h"
+#include "store/Failure.h"
 #include "store/Query.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -174,13 +176,23 @@ void TForm_Login::setSaveQuestionForTests(SaveQuestion question)
     saveQuestion() = question ? question : &TForm_Login::askToSave;
 }
 
-bool TForm_Login::askToSave()
+// The dialog owns its message boxes. While the main window waits hidden for the
+// sign-in, a box without an owner counts as the program's last window, and
+// closing it would end the program (Qt quits on the last window closed).
+bool TForm_Login::askToSave(QWidget* owner)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("저장"),
                     QStringLiteral("아이디와 패스워드를 저장 하시겠습니까?"),
-                    QMessageBox::Ok | QMessageBox::Cancel);
+                    QMessageBox::Ok | QMessageBox::Cancel, owner);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+}
+
+void TForm_Login::showSaveFailure(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TForm_Login::showEvent(QShowEvent* event)
@@ -284,10 +296,19 @@ void TForm_Login::RzBitBtn_OKClick()
         return;
     }
 
-    if (RzCheckBox_login->isChecked())
-        SaveFile();
-    else if (m_remembered.exists())
+    if (RzCheckBox_login->isChecked()) {
+        // Shown here rather than left to the program's error handler, which
+        // gives its box the active window as owner: just after the save
+        // question closes there is none.
+        try {
+            SaveFile();
+        } catch (const store::Failure& failure) {
+            showSaveFailure(failure.text());
+            return;
+        }
+    } else if (m_remembered.exists()) {
         m_remembered.remove();
+    }
     done(1);
     UniQuery1.reset();
     UniConnection1.reset();
@@ -307,7 +328,7 @@ void TForm_Login::SaveFile()
 {
     // A file already there is not deleted first: the save replaces it whole,
     // so that a save that fails leaves it as it was. Only the first save asks.
-    if (!m_remembered.exists() && !saveQuestion()())
+    if (!m_remembered.exists() && !saveQuestion()(this))
         return;
     m_remembered.save(RzEdit_user->text(), RzEdit_password->text());
 }

@@ -52,8 +52,9 @@ public:
 
     void reject() override;
 
-    // Asks whether to remember the sign-in; true for OK. Tests answer it.
-    using SaveQuestion = bool (*)();
+    // Asks whether to remember the sign-in, in a box owned by the dialog; true
+    // for OK. Tests answer it.
+    using SaveQuestion = bool (*)(QWidget* owner);
     static void setSaveQuestionForTests(SaveQuestion question);
 
 protected:
@@ -62,8 +63,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static bool askToSave();
+    static bool askToSave(QWidget* owner);
     static SaveQuestion& saveQuestion();
+    void showSaveFailure(const QString& text);
 
     signin::RememberedLogin m_remembered;
 

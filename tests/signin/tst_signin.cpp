@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,7 +30,7 @@ const QString wrongMessage = QStringLiteral("입력하신 아이디와 패스워
 // The answer the tests give to the save question, and whether it was asked.
 bool g_answer = true;
 bool g_asked = false;
-bool answerSaveQuestion()
+bool answerSaveQuestion(QWidget*)
 {
     g_asked = true;
     return g_answer;
@@ -784,27 +785,68 @@ private slots:
         QCOMPARE(folders.program, QCoreApplication::applicationDirPath());
     }
 
-    void unwritableFileStopsTheSignIn()
+    // The first save as the program runs it: the main window waits hidden for
+    // the sign-in, and Qt ends the program when its last window closes. No box
+    // of the save may end it.
+    void firstSaveUnderHiddenMainWindow_data()
     {
-        auto dialog = shownDialog(unwritableFolders());
-        const QString unwritable = signin::userIniPath(unwritableFolders());
-        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
-        child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(true);
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("question answered Cancel") << true << QMessageBox::Cancel;
+        QTest::newRow("question answered OK") << true << QMessageBox::Ok;
+        QTest::newRow("save fails") << false << QMessageBox::Ok;
+    }
 
-        QString message;
-        try {
-            dialog->RzBitBtn_OKClick();
-        } catch (const store::Failure& failure) {
-            message = failure.text();
+    void firstSaveUnderHiddenMainWindow()
+    {
+        QFETCH(bool, writable);
+        QFETCH(QMessageBox::StandardButton, answer);
+        const UserIniFolders folders = writable ? m_folders : unwritableFolders();
+        const QString path = signin::userIniPath(folders);
+        QWidget mainWindow;
+        auto* dialog = new TForm_Login(&mainWindow, RememberedLogin(folders));
+        TForm_Login::setSaveQuestionForTests(nullptr);
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        ModalAnswer question(answer);
+        ModalAnswer failure(QMessageBox::Ok);
+        bool openAfterFailure = false;
+        int resultAfterFailure = -1;
+        int signedIn = -1;
+
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, dialog, [&] {
+                fill(dialog, QStringLiteral("kim"), QStringLiteral("pw"));
+                auto* remember = child<QCheckBox>(dialog, "RzCheckBox_login");
+                remember->setChecked(true);
+                child<QPushButton>(dialog, "RzBitBtn_OK")->click();
+                if (writable)
+                    return;
+                openAfterFailure = dialog->isVisible();
+                resultAfterFailure = dialog->result();
+                // Unticking the box lets the sign-in complete.
+                remember->setChecked(false);
+                child<QPushButton>(dialog, "RzBitBtn_OK")->click();
+            });
+            signedIn = dialog->exec();
+            // Time for a pending quit to end the loop first.
+            QTimer::singleShot(100, [] { QCoreApplication::exit(42); });
+        });
+        const int exitCode = QApplication::exec();
+        TForm_Login::setSaveQuestionForTests(&answerSaveQuestion);
+
+        QCOMPARE(exitCode, 42);
+        QCOMPARE(lastClosed.count(), 0);
+        QCOMPARE(signedIn, 1);
+        QCOMPARE(question.text(), QStringLiteral("아이디와 패스워드를 저장 하시겠습니까?"));
+        QCOMPARE(failure.shown(), !writable);
+        if (writable) {
+            QCOMPARE(QFile::exists(path), answer == QMessageBox::Ok);
+            return;
         }
-        QCOMPARE(message, QStringLiteral("Unable to write to %1").arg(unwritable));
-        QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->result() != 1);
-
-        // Unticking the box lets the sign-in complete.
-        child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(false);
-        dialog->RzBitBtn_OKClick();
-        QCOMPARE(dialog->result(), 1);
+        QCOMPARE(failure.text(), QStringLiteral("Unable to write to %1").arg(path));
+        QVERIFY(openAfterFailure);
+        QVERIFY(resultAfterFailure != 1);
+        QVERIFY(!QFile::exists(path));
     }
 };
 
