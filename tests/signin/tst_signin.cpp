@@ -591,6 +591,9 @@ private slots:
         QTest::newRow("Windows line ends and BOM")
             << QByteArray("\xEF\xBB\xBF[kim]\r\nPASSWORD=pw\r\n") << "kim"
             << "pw" << true;
+        QTest::newRow("BOM, then an ID that begins with U+FEFF")
+            << QByteArray("\xEF\xBB\xBF[\xEF\xBB\xBFkim]\nPASSWORD=\xEF\xBB\xBFpw\n")
+            << QStringLiteral("\uFEFFkim") << QStringLiteral("\uFEFFpw") << true;
         QTest::newRow("key written by hand in lower case")
             << QByteArray("[kim]\n password = pw\n") << "kim"
             << "pw" << true;
@@ -627,6 +630,8 @@ private slots:
         QTest::newRow("control characters") << QStringLiteral("a\nb") << QStringLiteral("\r\x01");
         QTest::newRow("only blanks") << "   "
                                      << " ";
+        QTest::newRow("byte order marks")
+            << QStringLiteral("\uFEFFkim\uFEFF") << QStringLiteral("\uFEFF\uFEFF");
     }
 
     void roundTrip()
