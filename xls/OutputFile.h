@@ -1,19 +1,25 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <span>
+#include <sys/stat.h>
+#include <vector>
 
 namespace xls::detail {
 
-// A file written beside its target under a temporary name and renamed over
-// the target by commit(). Until then the target is untouched; an OutputFile
-// destroyed without commit() removes its temporary file.
+// The file an export writes, which takes the target's place only on
+// commit(). Until then the target is untouched, and the file has no name
+// where the filesystem allows it (Linux O_TMPFILE): an export that fails, or
+// is killed, leaves nothing behind. Elsewhere it is a hidden file beside the
+// target, removed on failure; the ones killed exports leave are removed by a
+// later export into the same folder once nobody has written them for an hour.
 class OutputFile
 {
 public:
-    explicit OutputFile(const std::filesystem::path& target);
+    // `unnamed` false makes the hidden file even where an unnamed one would do.
+    explicit OutputFile(const std::filesystem::path& target, bool unnamed = true);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -21,17 +27,24 @@ public:
     void write(const void* data, std::size_t size);
     void write(std::span<const std::uint8_t> bytes) { write(bytes.data(), bytes.size()); }
     void writeZeros(std::size_t size);
-    // Flushes to disk and renames over the target.
+    // Flushes to disk and puts the file in the target's place.
     void commit();
 
-    const std::filesystem::path& temporaryPath() const { return temp_; }
-
 private:
-    void fail(const char* what);
+    [[noreturn]] void fail(const char* what, int error) const;
+    void flush();
+    void writeFully(const std::uint8_t* data, std::size_t size, std::uint64_t offset);
+    void createHidden();
+    void keepOwnerAndMode();
 
     std::filesystem::path target_;
-    std::filesystem::path temp_;
-    std::FILE* file_ = nullptr;
+    std::filesystem::path folder_;
+    std::filesystem::path hidden_; // the hidden file's name, empty for an unnamed file
+    int fd_ = -1;
+    bool replacing_ = false;
+    struct stat old_ = {};
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t flushed_ = 0;
 };
 
 } // namespace xls::detail

@@ -3,18 +3,22 @@
 
 #include "XlsTestSupport.h"
 
+#include "xls/OutputFile.h"
 #include "xls/Workbook.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
-#endif
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace xlstest;
 using xls::Cell;
@@ -31,6 +35,51 @@ std::uint32_t headerField(const QByteArray& file, int offset)
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | std::uint8_t(file[offset + i]);
     return v;
+}
+
+struct ChildResult
+{
+    int status = 0; // as waitpid() gives it
+    QString output;
+};
+
+// Runs `work` in a forked child: what it returns, or the message of what it
+// throws, comes back as the output.
+ChildResult inChild(const std::function<std::string()>& work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        qFatal("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        std::string out;
+        try {
+            out = work();
+        } catch (const std::exception& e) {
+            out = e.what();
+        }
+        const ssize_t written = ::write(channel[1], out.data(), out.size());
+        ::_exit(written == ssize_t(out.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray out;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+        out.append(chunk, n);
+    ::close(channel[0]);
+    ChildResult result;
+    ::waitpid(pid, &result.status, 0);
+    result.output = QString::fromUtf8(out);
+    return result;
+}
+
+Sheet salesSheet(const std::string& name, int rows)
+{
+    Sheet sheet = makeSheet(name, {});
+    for (int i = 0; i < rows; ++i)
+        sheet.rows.push_back(salesRow(i));
+    return sheet;
 }
 
 } // namespace
@@ -402,18 +451,12 @@ private slots:
 
     void failedWriteLeavesTargetUntouched()
     {
-#ifndef Q_OS_UNIX
-        QSKIP("needs a file size limit to make the disk refuse a write");
-#else
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keep.xls"));
         xls::exportSheets(utf8(path), {makeSheet("기존", {{Cell(u"원래 내용")}})});
         const QByteArray before = fileBytes(path);
 
-        Sheet big;
-        big.name = "큰 시트";
-        for (int i = 0; i < 20000; ++i)
-            big.rows.push_back(salesRow(i));
+        const Sheet big = salesSheet("큰 시트", 20000);
 
         // The process may not write files over 64 KiB: the export fails
         // halfway through writing, as on a full disk.
@@ -440,7 +483,100 @@ private slots:
         QVERIFY2(message.startsWith("Could not export"), qPrintable(message));
         QCOMPARE(fileBytes(path), before);
         QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("keep.xls")});
-#endif
+    }
+
+    void killedExportLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a workbook") << true;
+    }
+
+    void killedExportLeavesNoFile()
+    {
+        QFETCH(bool, replacing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.xls"));
+        if (replacing)
+            xls::exportSheets(utf8(path), {makeSheet("기존", {{Cell(u"원래 내용")}})});
+        const QByteArray before = fileBytes(path);
+        const QStringList entries = folderEntries(dir.path());
+        const Sheet big = salesSheet("목록", 20000);
+
+        // The kernel kills the child half-way through writing: past 256 KiB
+        // a process gets SIGXFSZ, which ends it without a chance to clean up.
+        const ChildResult child = inChild([&] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            rlimit size{};
+            ::getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = 256 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            xls::exportSheets(utf8(path), {big});
+            return std::string("finished");
+        });
+        QVERIFY2(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGXFSZ,
+                 qPrintable(child.output));
+        QCOMPARE(folderEntries(dir.path()), entries);
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    void hiddenFileTakesTheTargetsPlaceOnlyWhenComplete()
+    {
+        // Where the filesystem has no unnamed files, the export is written
+        // to a hidden file beside the target.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.xls"));
+        const std::filesystem::path target(path.toStdString());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        {
+            xls::detail::OutputFile out(target, false);
+            out.write("new", 3);
+            QCOMPARE(folderEntries(dir.path()).size(), 2);
+        }
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("a.xls")});
+        QCOMPARE(fileBytes(path), QByteArray("old"));
+        {
+            xls::detail::OutputFile out(target, false);
+            out.write("new", 3);
+            out.commit();
+        }
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("a.xls")});
+        QCOMPARE(fileBytes(path), QByteArray("new"));
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
+    }
+
+    void staleHiddenFilesAreRemoved()
+    {
+        QTemporaryDir dir;
+        auto make = [&](const char* name, int hoursOld) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half an export");
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * hoursOld),
+                                  QFileDevice::FileModificationTime));
+        };
+        make(".매출.xls.0123456789abcdef.tmp", 2); // left by a killed export
+        make(".list.xls.fedcba9876543210.tmp", 0); // an export still writing
+        make("notes.0123456789abcdef.tmp", 2);     // not hidden: not ours
+        make(".list.xls.0123456789ABCDEF.tmp", 2); // not how ours are named
+        xls::exportSheets(utf8(dir.filePath(QStringLiteral("new.xls"))), {makeSheet("a", {})});
+        QStringList expected{QStringLiteral(".list.xls.0123456789ABCDEF.tmp"),
+                             QStringLiteral(".list.xls.fedcba9876543210.tmp"),
+                             QStringLiteral("new.xls"),
+                             QStringLiteral("notes.0123456789abcdef.tmp")};
+        QStringList entries = folderEntries(dir.path());
+        entries.sort();
+        QCOMPARE(entries, expected);
     }
 
     void unwritableFolderIsReported()
