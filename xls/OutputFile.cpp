@@ -98,8 +98,19 @@ OutputFile::OutputFile(const fs::path& target, bool unnamed)
 {
     struct stat entry;
     replacing_ = ::lstat(target.c_str(), &entry) == 0;
-    if (replacing_ && ::stat(target.c_str(), &entry) == 0 && S_ISREG(entry.st_mode))
+    if (replacing_ && ::stat(target.c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) {
         old_ = entry;
+        // What a direct write would meet: permissions, ACLs, the immutable
+        // flag, a read-only mount.
+        const int probe = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0)
+            fail("write", errno);
+        ::close(probe);
+        if (old_.st_nlink > 1)
+            throw Error("\"" + shown(target) +
+                        "\" has other names (hard links), which would keep the old content. "
+                        "Save under another name, or remove the other links first.");
+    }
     removeStaleHiddenFiles(folder_);
 #ifdef O_TMPFILE
     if (unnamed) {

@@ -18,7 +18,10 @@ namespace xls::detail {
 class OutputFile
 {
 public:
-    // `unnamed` false makes the hidden file even where an unnamed one would do.
+    // Refuses, before anything is written, a target that exists and that
+    // this user may not write, or that has other names (hard links), which
+    // replacing it would cut off from the new content. `unnamed` false makes
+    // the hidden file even where an unnamed one would do.
     explicit OutputFile(const std::filesystem::path& target, bool unnamed = true);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;

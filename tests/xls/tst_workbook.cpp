@@ -15,6 +15,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,6 +75,20 @@ ChildResult inChild(const std::function<std::string()>& work)
     ::waitpid(pid, &result.status, 0);
     result.output = QString::fromUtf8(out);
     return result;
+}
+
+// The immutable flag that even root cannot write through; false where the
+// filesystem or the privileges do not allow setting it.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
 }
 
 Sheet salesSheet(const std::string& name, int rows)
@@ -520,6 +537,58 @@ private slots:
                  qPrintable(child.output));
         QCOMPARE(folderEntries(dir.path()), entries);
         QCOMPARE(fileBytes(path), before);
+    }
+
+    void targetThatCannotBeWrittenIsRefused_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read-only file of another user") << "other user"
+                                                        << "Permission denied";
+        QTest::newRow("immutable file") << "immutable"
+                                        << "Operation not permitted";
+        QTest::newRow("file with a second hard link") << "hard link"
+                                                      << "hard links";
+    }
+
+    void targetThatCannotBeWrittenIsRefused()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        // Anyone may make files in the folder, as in a shared one.
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+        const QString path = dir.filePath(QStringLiteral("장부.xls"));
+        const QString link = dir.filePath(QStringLiteral("장부 사본.xls"));
+        xls::exportSheets(utf8(path), {makeSheet("기존", {{Cell(u"원래 내용")}})});
+        const QByteArray before = fileBytes(path);
+        if (situation == "other user") {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
+        } else if (situation == "immutable") {
+            if (!setImmutable(path, true))
+                QSKIP("the immutable flag cannot be set here");
+        } else {
+            QVERIFY(::link(QFile::encodeName(path).constData(),
+                           QFile::encodeName(link).constData()) == 0);
+        }
+        const QStringList entries = folderEntries(dir.path());
+
+        const ChildResult child = inChild([&] {
+            // Root writes any file, so the export runs as nobody.
+            if (situation == "other user" && ::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return std::string("cannot drop root's privileges");
+            xls::exportSheets(utf8(path), {makeSheet("추가", {{Cell(1.0)}})});
+            return std::string("written");
+        });
+        if (situation == "immutable")
+            setImmutable(path, false);
+        QVERIFY2(child.output.contains(message), qPrintable(child.output));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(folderEntries(dir.path()), entries);
+        if (situation == "hard link")
+            QCOMPARE(fileBytes(link), before);
     }
 
     void hiddenFileTakesTheTargetsPlaceOnlyWhenComplete()
