@@ -48,6 +48,13 @@ int strToIntDef(const QString& text, int fallback)
     return parseInt(text).value_or(fallback);
 }
 
+QString textFromUtf8(const char* data, qsizetype size)
+{
+    if (size >= 3 && qstrncmp(data, "\xEF\xBB\xBF", 3) == 0)
+        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
+    return QString::fromUtf8(data, size);
+}
+
 QString quoted(const QString& value)
 {
     QString out;

@@ -18,6 +18,10 @@ int strToInt(const QString& text);
 // Lenient conversion: the fallback when the text is not a whole number.
 int strToIntDef(const QString& text, int fallback);
 
+// Text as the server sent it, character for character. QString::fromUtf8
+// drops a leading byte order mark, which a stored text may well begin with.
+QString textFromUtf8(const char* data, qsizetype size);
+
 // Quoted text: single quotes around, each inner single quote doubled.
 QString quoted(const QString& value);
 

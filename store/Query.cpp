@@ -139,7 +139,7 @@ QString Query::asString(const QString& name) const
 {
     std::size_t n;
     const char* v = rawValue(requireField(name), &n);
-    return v ? QString::fromUtf8(v, qsizetype(n)) : QString();
+    return v ? textFromUtf8(v, qsizetype(n)) : QString();
 }
 
 int Query::asInteger(const QString& name) const

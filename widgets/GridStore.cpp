@@ -43,6 +43,19 @@ QByteArrayView GridStore::bulkCell(int col, int row) const
     return QByteArrayView(m_arena.data() + m_rowStart[row] + begin, end - begin);
 }
 
+namespace {
+
+// The cell's text character for character: QString::fromUtf8 drops a leading
+// byte order mark, which a stored text may begin with.
+QString textOf(QByteArrayView utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return QChar(0xFEFF) + QString::fromUtf8(utf8.sliced(3));
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
 QString GridStore::cell(int col, int row) const
 {
     if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
@@ -52,7 +65,7 @@ QString GridStore::cell(int col, int row) const
         if (it != m_loose.constEnd())
             return *it;
     }
-    return QString::fromUtf8(bulkCell(col, row));
+    return textOf(bulkCell(col, row));
 }
 
 void GridStore::setCell(int col, int row, const QString& text)
@@ -77,7 +90,8 @@ void GridStore::fillRowUtf8(int row, int firstCol, const char* const* values,
         // Too long for the compact form: keep this row's cells aside.
         for (int i = 0; i < count; ++i)
             setCell(firstCol + i, row,
-                    values[i] ? QString::fromUtf8(values[i], qsizetype(lengths[i])) : QString());
+                    values[i] ? textOf(QByteArrayView(values[i], qsizetype(lengths[i])))
+                              : QString());
         return;
     }
     m_rowStart[row] = m_arena.size();

@@ -4,6 +4,7 @@
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
+#include "store/Convert.h"
 #include "store/Failure.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
@@ -35,7 +36,8 @@ QString storedLines(const QString& salesId)
 // escapes backslashes.
 QString storedText(const QString& sql)
 {
-    return QString::fromUtf8(QByteArray::fromHex(testdb::value(sql).toLatin1()));
+    const QByteArray bytes = QByteArray::fromHex(testdb::value(sql).toLatin1());
+    return store::textFromUtf8(bytes.constData(), bytes.size());
 }
 
 } // namespace
@@ -172,6 +174,7 @@ private slots:
         QTest::newRow("backslash before a quote") << "a\\'b";
         QTest::newRow("Korean") << "생수 두 병";
         QTest::newRow("percent and underscore") << "10%_off";
+        QTest::newRow("byte order mark first") << QStringLiteral("\uFEFF생수");
     }
 
     // Workplace typed as text, expense content and remark of a new record, and
@@ -197,6 +200,17 @@ private slots:
                 storedText(
                     QStringLiteral("SELECT HEX(SPEND_HIST) FROM sales WHERE ID = %1").arg(written)),
                 text + u'/');
+            QCOMPARE(storedText(QStringLiteral("SELECT HEX(CONCAT(SPEND_CONTENT, '|', SPEND_ETC)) "
+                                               "FROM spend WHERE SALES_ID = %1")
+                                    .arg(written)),
+                     text + u'|' + text);
+            // Read back and saved again unchanged: still the same text. (A
+            // workplace that is no item of the list is typed again.)
+            open(written);
+            dlg->RzComboBox_Work->setEditText(text);
+            editLines({});
+            dlg->RzBitBtn1Click();
+            QCOMPARE(dlg->result(), 1);
             QCOMPARE(storedText(QStringLiteral("SELECT HEX(CONCAT(SPEND_CONTENT, '|', SPEND_ETC)) "
                                                "FROM spend WHERE SALES_ID = %1")
                                     .arg(written)),

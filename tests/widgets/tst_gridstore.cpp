@@ -25,6 +25,7 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("texts");
         QTest::newRow("plain") << QList<QByteArray>{"1", "강남 PC방", "2014-01-17"};
         QTest::newRow("null and empty") << QList<QByteArray>{QByteArray(), "", "x"};
+        QTest::newRow("byte order mark first") << QList<QByteArray>{"\xEF\xBB\xBFx", "y"};
         // A row too long for the compact offsets is kept aside, cell by cell.
         QTest::newRow("row over 64 KiB")
             << QList<QByteArray>{QByteArray(40000, 'a'), QString(10000, u'가').toUtf8(), "z"};
@@ -39,8 +40,9 @@ private slots:
         fill(s, 1, {"first"});
         fill(s, 2, texts);
         fill(s, 3, {"last", "row"});
+        // Byte for byte: QString::fromUtf8 would drop a leading U+FEFF.
         for (int i = 0; i < texts.size(); ++i)
-            QCOMPARE(s.cell(1 + i, 2), QString::fromUtf8(texts[i]));
+            QCOMPARE(s.cell(1 + i, 2).toUtf8(), texts[i]);
         QCOMPARE(s.cell(0, 2), QString());
         QCOMPARE(s.cell(4, 2), QString());
         QCOMPARE(s.cell(1, 1), QStringLiteral("first"));
