@@ -41,7 +41,13 @@ void Application::showFailure(const QString& text)
     // Leave no wait cursor behind from the statement that failed.
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    // The failure belongs to the modal dialog at work if there is one; right
+    // after a box closes no window may be active, and a box without a living
+    // owner can be taken for the last window and quit the program.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, owner);
     box.exec();
 }

@@ -189,9 +189,11 @@ void SalesLedger::deleteTicked(SalesListPage* page)
         m_status->setText(QStringLiteral("선택한 데이터가 없습니다."));
         return;
     }
+    // Owned by the page's window: a box without a living owner may be taken
+    // for the last window and quit the program when it closes.
     QMessageBox question(QMessageBox::NoIcon, QStringLiteral("확인"),
                          QStringLiteral("선택한 데이터를 삭제 하시겠습니까?"),
-                         QMessageBox::Ok | QMessageBox::Cancel);
+                         QMessageBox::Ok | QMessageBox::Cancel, page->window());
     question.setDefaultButton(QMessageBox::Ok);
     if (question.exec() != QMessageBox::Ok)
         return;
