@@ -3,7 +3,10 @@
 #include "store/Busy.h"
 #include "store/Failure.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 
 namespace {
@@ -22,6 +25,14 @@ void showBusy(bool busy)
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     store::setBusyHook(showBusy);
+    // The program is Korean whatever the system's locale: Qt's own dialogs,
+    // standard buttons and calendars too.
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    QLocale::setDefault(korean);
+    auto* translator = new QTranslator(this);
+    if (translator->load(korean, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
   libmariadb-dev mariadb-server mariadb-client
   fonts-nanum xvfb xauth imagemagick
-  python3 libfreexl-dev python3-xlrd gnumeric
+  python3 libfreexl-dev python3-xlrd gnumeric qt6-translations-l10n
   galera-4 rsync
 )
 

@@ -1,3 +1,4 @@
+#include "app/Application.h"
 #include "app/TForm_Main.h"
 #include "signin/RememberedLogin.h"
 #include "signin/TForm_Login.h"
@@ -5,12 +6,15 @@
 #include "store/Query.h"
 #include "support/TestDb.h"
 #include "widgets/GroupBarGroup.h"
-
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -454,7 +458,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             clock->text() != shown.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 3000);
     }
+
+    void qtsOwnDialogsSpeakKorean()
+    {
+        // The tests run under LANG=C.UTF-8: English unless the program says otherwise.
+        QMessageBox box(QMessageBox::NoIcon, QString(), QString(),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("확인"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("취소"));
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        const auto* buttons = files.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QVERIFY2(buttons->button(QDialogButtonBox::Save)->text().contains(QStringLiteral("저장")),
+                 qPrintable(buttons->button(QDialogButtonBox::Save)->text()));
+        QCalendarWidget calendar;
+        QCOMPARE(calendar.locale().dayName(1, QLocale::LongFormat), QStringLiteral("월요일"));
+    }
 };
 
-QTEST_MAIN(TestApp)
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestApp test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app.moc"
