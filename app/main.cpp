@@ -4,13 +4,27 @@
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
+#include "store/Failure.h"
+#include "store/Settings.h"
 
+#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
     applySkin();
+
+    // A settings file that cannot be used stops the program before it
+    // connects anywhere: never half configured.
+    try {
+        store::setSettings(store::loadSettings(store::settingsFolders()));
+    } catch (const store::Failure& failure) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("TELU ERP"), failure.text(),
+                        QMessageBox::Ok);
+        box.exec();
+        return 1;
+    }
 
     Form_Main = new TForm_Main;
     Form_Login = new TForm_Login(Form_Main);

@@ -3,6 +3,7 @@
 #include "store/Busy.h"
 #include "store/DbSettings.h"
 #include "store/Failure.h"
+#include "store/Settings.h"
 
 #include <mysql.h>
 
@@ -66,11 +67,12 @@ void Connection::setDatabase(const QString& database)
 
 void Connection::configureFromSettings()
 {
-    setServer(QString::fromUtf8(dbHost));
-    setPort(dbPort);
-    setUserName(QString::fromUtf8(dbUser));
-    setPassword(QString::fromUtf8(dbPassword));
-    setDatabase(QString::fromUtf8(dbName));
+    const Settings& s = settings();
+    setServer(s.host);
+    setPort(s.port);
+    setUserName(s.user);
+    setPassword(s.password);
+    setDatabase(s.name);
 }
 
 QList<Connection::Host> Connection::hostList(const QString& server, unsigned int defaultPort)

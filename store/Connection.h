@@ -35,7 +35,7 @@ public:
     QString password() const { return m_password; }
     QString database() const { return m_database; }
 
-    // Sets the five values from the program's constants.
+    // Sets the five values from the settings in force (store/Settings.h).
     void configureFromSettings();
 
     void open();

@@ -1,7 +1,7 @@
 #pragma once
 
-// The one set of connection settings every connection of the program uses.
-// Fixed at build time: the host comes from the CMake cache variable TELU_DB_HOST.
+// The built-in connection settings: the host comes from the CMake cache
+// variable TELU_DB_HOST. A settings file may override each (store/Settings.h).
 namespace store {
 
 inline constexpr const char* dbHost = TELU_DB_HOST;

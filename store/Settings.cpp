@@ -1,0 +1,131 @@
+#include "store/Settings.h"
+
+#include "store/DbSettings.h"
+#include "store/Failure.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace store {
+
+namespace {
+
+const QString fileName = QStringLiteral("telu-erp.conf");
+
+Settings& current()
+{
+    static Settings s = builtInSettings();
+    return s;
+}
+
+[[noreturn]] void refuse(const QString& path, int line, const QString& why)
+{
+    throw Failure(line > 0 ? QStringLiteral("%1, %2번째 줄: %3").arg(path).arg(line).arg(why)
+                           : QStringLiteral("%1: %2").arg(path, why));
+}
+
+} // namespace
+
+Settings builtInSettings()
+{
+    return {QString::fromUtf8(dbHost), dbPort, QString::fromUtf8(dbUser),
+            QString::fromUtf8(dbPassword), QString::fromUtf8(dbName)};
+}
+
+QStringList settingsFolders()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return {QCoreApplication::applicationDirPath(), config + QStringLiteral("/telu-erp"),
+            QStringLiteral("/etc/telu-erp")};
+}
+
+Settings loadSettings(const QStringList& folders, QString* found)
+{
+    Settings s = builtInSettings();
+    QString path;
+    for (const QString& folder : folders) {
+        if (!folder.isEmpty() && QFileInfo::exists(folder + u'/' + fileName)) {
+            path = folder + u'/' + fileName;
+            break;
+        }
+    }
+    if (found)
+        *found = path;
+    if (path.isEmpty())
+        return s;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(path, 0, QStringLiteral("읽을 수 없습니다 (%1)").arg(file.errorString()));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    QString section;
+    bool hasPassword = false;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString line = lines[n].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']'))
+                refuse(path, n + 1, QStringLiteral("구역 이름이 ']'로 끝나지 않습니다"));
+            section = line.mid(1, line.size() - 2).trimmed().toLower();
+            if (section != u"database")
+                refuse(path, n + 1, QStringLiteral("알 수 없는 구역입니다: %1").arg(section));
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            refuse(path, n + 1, QStringLiteral("'키 = 값' 형식이 아닙니다"));
+        if (section.isEmpty())
+            refuse(path, n + 1, QStringLiteral("[database] 구역 밖의 설정입니다"));
+        const QString key = line.left(eq).trimmed().toLower();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == u"host") {
+            if (value.isEmpty())
+                refuse(path, n + 1, QStringLiteral("host가 비어 있습니다"));
+            s.host = value;
+        } else if (key == u"port") {
+            bool ok = false;
+            const uint port = value.toUInt(&ok);
+            if (!ok || port == 0 || port > 65535)
+                refuse(path, n + 1, QStringLiteral("port는 1에서 65535 사이의 수입니다"));
+            s.port = port;
+        } else if (key == u"user") {
+            s.user = value;
+        } else if (key == u"password") {
+            s.password = value;
+            hasPassword = true;
+        } else if (key == u"name") {
+            s.name = value;
+        } else {
+            refuse(path, n + 1, QStringLiteral("알 수 없는 키입니다: %1").arg(key));
+        }
+    }
+    // A password that others can read is no secret: refuse rather than use it.
+    struct stat st;
+    if (hasPassword && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        refuse(path, 0,
+               QStringLiteral("비밀번호가 들어 있는 설정 파일을 소유자 아닌 사용자도 읽을 수 "
+                              "있습니다. 'chmod 600 %1'로 권한을 고친 뒤 다시 시작하세요")
+                   .arg(path));
+    return s;
+}
+
+const Settings& settings()
+{
+    return current();
+}
+
+void setSettings(const Settings& settings)
+{
+    current() = settings;
+}
+
+} // namespace store

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace store {
+
+// The connection settings in force: the built-in constants, each key of
+// which an optional settings file may override.
+struct Settings
+{
+    QString host;
+    unsigned int port = 0;
+    QString user;
+    QString password;
+    QString name;
+};
+
+// The constants the program is built with.
+Settings builtInSettings();
+
+// Where telu-erp.conf is looked for, in order: beside the executable, the
+// user's configuration folder, the system's.
+QStringList settingsFolders();
+
+// The built-in settings with the keys of the first telu-erp.conf found in
+// `folders` laid over them. A file that cannot be read, holds a line that is
+// not a setting, or holds a password while others than its owner may read
+// it, raises store::Failure naming the file (and the line): the program must
+// not start half configured. `found` receives the file used, if any.
+Settings loadSettings(const QStringList& folders, QString* found = nullptr);
+
+// The settings every Connection::configureFromSettings() uses.
+const Settings& settings();
+void setSettings(const Settings& settings);
+
+} // namespace store

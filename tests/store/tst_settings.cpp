@@ -1,0 +1,116 @@
+#include "store/Failure.h"
+#include "store/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using store::Settings;
+
+// The optional telu-erp.conf over the built-in connection settings.
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir root;
+
+    QString folder(const QString& name)
+    {
+        const QString path = root.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    void write(const QString& dir, const QByteArray& text,
+               QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
+    {
+        QFile f(dir + QStringLiteral("/telu-erp.conf"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        QVERIFY(f.setPermissions(permissions));
+    }
+
+private slots:
+    void noFileKeepsTheBuiltInSettings()
+    {
+        QString found = QStringLiteral("x");
+        const Settings s = store::loadSettings({folder("none")}, &found);
+        const Settings built = store::builtInSettings();
+        QVERIFY(found.isEmpty());
+        QCOMPARE(s.host, built.host);
+        QCOMPARE(s.port, built.port);
+        QCOMPARE(s.user, built.user);
+        QCOMPARE(s.password, built.password);
+        QCOMPARE(s.name, built.name);
+    }
+
+    void firstFileFoundWinsAndOverridesKeyByKey()
+    {
+        const QString beside = folder("beside");
+        const QString user = folder("user");
+        const QString system = folder("system");
+        write(user, "# the shop's server\n[Database]\nHOST = db1, db2:3307\n port=3310\n"
+                    "user = telu_app\n");
+        write(system, "[database]\nhost = elsewhere\n");
+        QString found;
+        Settings s = store::loadSettings({beside, user, system}, &found);
+        QCOMPARE(found, user + QStringLiteral("/telu-erp.conf"));
+        QCOMPARE(s.host, QStringLiteral("db1, db2:3307"));
+        QCOMPARE(s.port, 3310u);
+        QCOMPARE(s.user, QStringLiteral("telu_app"));
+        QCOMPARE(s.password, store::builtInSettings().password);
+        QCOMPARE(s.name, store::builtInSettings().name);
+        // One beside the executable comes first.
+        write(beside, "[database]\nname = other\n");
+        s = store::loadSettings({beside, user, system}, &found);
+        QCOMPARE(found, beside + QStringLiteral("/telu-erp.conf"));
+        QCOMPARE(s.name, QStringLiteral("other"));
+        QCOMPARE(s.host, store::builtInSettings().host);
+    }
+
+    void unusableFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<QString>("message");
+        const int owner = int(QFile::ReadOwner | QFile::WriteOwner);
+        const int everyone = owner | int(QFile::ReadGroup | QFile::ReadOther);
+        QTest::newRow("password readable by others")
+            << QByteArray("[database]\npassword = secret\n") << everyone << "chmod 600";
+        QTest::newRow("unknown key") << QByteArray("[database]\nhots = x\n") << owner
+                                     << "2번째 줄: 알 수 없는 키입니다: hots";
+        QTest::newRow("no equals sign")
+            << QByteArray("[database]\n\nhost\n") << owner << "3번째 줄: '키 = 값'";
+        QTest::newRow("outside the section") << QByteArray("host = x\n") << owner << "1번째 줄";
+        QTest::newRow("unknown section") << QByteArray("[server]\n") << owner << "알 수 없는 구역";
+        QTest::newRow("bad port") << QByteArray("[database]\nport = 99999\n") << owner << "port";
+    }
+
+    void unusableFilesAreRefused()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, permissions);
+        QFETCH(QString, message);
+        const QString dir = folder(QString::fromLatin1(QTest::currentDataTag()));
+        write(dir, text, QFile::Permissions(permissions));
+        try {
+            store::loadSettings({dir});
+            QFAIL("the file was taken");
+        } catch (const store::Failure& f) {
+            QVERIFY2(f.text().contains(message), qPrintable(f.text()));
+            QVERIFY2(f.text().contains(dir), qPrintable(f.text()));
+        }
+    }
+
+    void readableFileWithoutPasswordIsFine()
+    {
+        const QString dir = folder("public");
+        write(dir, "[database]\nhost = db9\n",
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QCOMPARE(store::loadSettings({dir}).host, QStringLiteral("db9"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
