@@ -4,6 +4,7 @@
 //
 // Usage: bench_xls OUTPUT_FOLDER
 
+#include "SampleTexts.h"
 #include "xls/Workbook.h"
 
 #include <algorithm>
@@ -17,14 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kPlaces[] = {"서울 본사",   "부산 지점",   "대구 물류센터", "인천 공항점",
-                               "광주 영업소", "대전 연구소", "수원 사업장"};
-const char* const kStaff[] = {"김민준", "이서연", "박지호", "최유나", "정하늘",
-                              "강도윤", "조수아", "윤서준", "임지우"};
-const char* const kNotes[] = {
-    "교통비 및 주차비", "거래처 접대 식대", "사무용품 구입", "출장 숙박비 (2박)", "",
-    "택배 발송비",      "회의실 대여료"};
 
 struct Row
 {
@@ -42,7 +35,7 @@ Row makeRow(int i)
     char start[8], end[8];
     std::snprintf(start, sizeof start, "%02d:%02d", 8 + i % 3, (i * 7) % 60);
     std::snprintf(end, sizeof end, "%02d:%02d", 17 + i % 4, (i * 11) % 60);
-    r.text = {kPlaces[i % 7], date, start, end, kStaff[i % 9], kNotes[i % 7]};
+    r.text = {sample::places[i % 7], date, start, end, sample::staff[i % 9], sample::notes[i % 7]};
     r.amounts[0] = 150000 + (i % 97) * 1000;
     r.amounts[1] = (i % 13) * 1250.5;
     r.amounts[2] = -(i % 7) * 333.33;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks the .xls export against gnumeric's ssconvert on the same rows,
-# measured in the same run. Working files go to bench/out/xls (git-ignored).
+# measured in the same run, and the peak memory of exporting a million-row
+# list from the grid against the memory of the list itself. Working files go
+# to bench/out/xls (git-ignored).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -31,3 +33,10 @@ awk -v s="$start" -v e="$end" -v n="$ours_new" -v a="$ours_append" -v size="$(st
     printf "ratio_new_workbook=%.4f (target <= 0.1)\n", n / peer
     printf "ratio_append=%.4f\n", a / peer
 }'
+
+# The export from the grid needs the program's own code, so the project is
+# configured in a folder of its own for that benchmark alone.
+project="$root/bench/out/build-project"
+cmake -S "$root" -B "$project" -DCMAKE_BUILD_TYPE=Release -DTELU_BUILD_TESTS=OFF >/dev/null
+cmake --build "$project" -j2 --target bench_sales_export >/dev/null
+"$project/bench/xls/bench_sales_export" "$out" "${ROWS:-1000000}"
