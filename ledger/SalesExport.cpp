@@ -8,7 +8,6 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -22,6 +21,48 @@ bool isAmountColumn(int col)
 
 const char* const sheetName = "매출";
 
+// The grid as its sheet has it: row 1 empty, then the grid's rows without
+// the check box column. Each row is made when the export asks for it, so a
+// long list is never held a second time.
+class GridRows : public xls::RowSource
+{
+public:
+    explicit GridRows(const StringGrid* grid) : m_grid(grid) {}
+
+    std::size_t rowCount() const override { return std::size_t(m_grid->rowCount()) + 1; }
+
+    const std::vector<xls::Cell>& row(std::size_t index) override
+    {
+        m_cells.clear();
+        if (index == 0)
+            return m_cells;
+        const int row = int(index - 1);
+        for (int col = 1; col < m_grid->colCount(); ++col)
+            m_cells.push_back(cellOf(m_grid->cell(col, row), row > 0 && isAmountColumn(col)));
+        return m_cells;
+    }
+
+private:
+    static xls::Cell cellOf(const QString& text, bool amount)
+    {
+        if (text.isEmpty())
+            return {};
+        if (amount) {
+            if (const auto n = store::parseInt(text))
+                return double(*n);
+            // Sums of a long list may exceed 32 bits.
+            bool ok = false;
+            const qlonglong big = text.toLongLong(&ok);
+            if (ok)
+                return double(big);
+        }
+        return text.toStdU16String();
+    }
+
+    const StringGrid* m_grid;
+    std::vector<xls::Cell> m_cells;
+};
+
 } // namespace
 
 SalesExport::SalesExport(QWidget* dialogParent, QObject* parent) : QObject(parent)
@@ -34,51 +75,12 @@ SalesExport::SalesExport(QWidget* dialogParent, QObject* parent) : QObject(paren
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
 }
 
-xls::Sheet SalesExport::sheetOf(const StringGrid* grid)
-{
-    xls::Sheet sheet;
-    sheet.name = sheetName;
-    sheet.rows.reserve(std::size_t(grid->rowCount()) + 1);
-    sheet.rows.emplace_back(); // row 1 stays empty
-    const int cols = grid->colCount();
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        std::vector<xls::Cell> cells;
-        cells.reserve(std::size_t(cols - 1));
-        for (int col = 1; col < cols; ++col) {
-            const QString text = grid->cell(col, row);
-            if (text.isEmpty()) {
-                cells.emplace_back();
-                continue;
-            }
-            if (row > 0 && isAmountColumn(col)) {
-                if (const auto n = store::parseInt(text)) {
-                    cells.emplace_back(double(*n));
-                    continue;
-                }
-                // Sums of a long list may exceed 32 bits.
-                bool ok = false;
-                const qlonglong big = text.toLongLong(&ok);
-                if (ok) {
-                    cells.emplace_back(double(big));
-                    continue;
-                }
-            }
-            cells.emplace_back(text.toStdU16String());
-        }
-        sheet.rows.push_back(std::move(cells));
-    }
-    return sheet;
-}
-
 void SalesExport::write(const StringGrid* grid, const QString& path)
 {
     store::BusyScope busy;
     try {
-        const std::string target = QFile::encodeName(path).toStdString();
-        std::vector<std::string> taken;
-        if (QFileInfo::exists(path))
-            taken = xls::sheetNames(target);
-        xls::exportSheets(target, xls::splitIntoSheets(sheetOf(grid), 2, taken));
+        GridRows rows(grid);
+        xls::exportList(QFile::encodeName(path).toStdString(), sheetName, rows, 2);
     } catch (const xls::Error& e) {
         throw store::Failure(QString::fromUtf8(e.what()));
     }

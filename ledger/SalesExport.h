@@ -5,9 +5,6 @@
 class QFileDialog;
 class QWidget;
 class StringGrid;
-namespace xls {
-struct Sheet;
-}
 
 // Saves a sales list as an Excel 97-2003 workbook: row 1 empty, row 2 the
 // headers, then the list's rows with the total row last; the check box column
@@ -22,11 +19,9 @@ public:
     void run(const StringGrid* grid);
 
     // Writes the grid into the workbook at path (a new one, or added to an
-    // existing one). Raises store::Failure with the reason when it cannot.
+    // existing one), reading its rows as the file is written. Raises
+    // store::Failure with the reason when it cannot.
     static void write(const StringGrid* grid, const QString& path);
-
-    // The sheet the grid becomes, before it is split to the format's limits.
-    static xls::Sheet sheetOf(const StringGrid* grid);
 
     QFileDialog* SaveDialog1;
 };

@@ -3,6 +3,9 @@
 #include "xls/Error.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string_view>
 
 namespace xls::detail::biff {
 
@@ -12,35 +15,6 @@ namespace {
 {
     throw Error("The file is damaged (" + detail + ").");
 }
-
-// A record split by CONTINUE records, written in pieces: callers ask how much
-// room the current record has left and start the next one when it is full.
-class ContinuedRecord
-{
-public:
-    ContinuedRecord(Buffer& out, std::uint16_t type) : out_(out), start_(beginRecord(out, type)) {}
-
-    std::size_t room() const { return kMaxRecordData - used_; }
-    std::size_t recordStart() const { return start_; }
-    std::size_t offsetInRecord() const { return out_.size() - start_; }
-    std::uint8_t* take(std::size_t n)
-    {
-        used_ += n;
-        return out_.grow(n);
-    }
-    void next()
-    {
-        endRecord(out_, start_);
-        start_ = beginRecord(out_, kContinue);
-        used_ = 0;
-    }
-    void finish() { endRecord(out_, start_); }
-
-private:
-    Buffer& out_;
-    std::size_t start_;
-    std::size_t used_ = 0;
-};
 
 void writeChars(std::uint8_t* p, const char16_t* chars, std::size_t count, bool high)
 {
@@ -215,130 +189,125 @@ bool readShortString(std::span<const std::uint8_t> data, std::size_t at, std::u1
     return true;
 }
 
-void StringTable::addExisting(std::u16string text, std::vector<std::uint8_t> runs,
-                              std::vector<std::uint8_t> phonetic)
+// The texts seen, so that a cell with the same text shares its string: each
+// kept once in chunks of UTF-16 (which never move), found through an open-
+// addressing table. Once its budget is spent it is closed for good, so that
+// a replay meets exactly the texts that were indexed the first time.
+class SharedStrings::Index
 {
-    if (runs.empty() && phonetic.empty()) {
-        // Plain strings can be shared by new cells with the same text.
-        auto [it, inserted] = index_.try_emplace(std::move(text), uniqueCount());
-        if (inserted) {
-            items_.push_back({&it->first, -1});
-            return;
-        }
-        unindexed_.push_back(it->first);
-    } else {
-        unindexed_.push_back(std::move(text));
-    }
-    std::int32_t formatting = -1;
-    if (!runs.empty() || !phonetic.empty()) {
-        formatting = static_cast<std::int32_t>(formatting_.size());
-        formatting_.push_back({std::move(runs), std::move(phonetic)});
-    }
-    items_.push_back({&unindexed_.back(), formatting});
-}
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-std::uint32_t StringTable::use(const std::u16string& text)
-{
-    ++references;
-    auto it = index_.find(text);
-    if (it != index_.end())
-        return it->second;
-    const std::uint32_t id = uniqueCount();
-    it = index_.emplace(text, id).first;
-    items_.push_back({&it->first, -1});
-    return id;
-}
-
-void StringTable::write(Buffer& out, std::size_t streamBase) const
-{
-    const std::size_t perBucket = std::max<std::size_t>(items_.size() / 128 + 1, 8);
-    struct Bucket
+    static std::uint32_t hashOf(std::u16string_view text)
     {
-        std::uint32_t position;
-        std::uint16_t offsetInRecord;
+        const std::uint64_t h = std::hash<std::u16string_view>{}(text);
+        return static_cast<std::uint32_t>(h ^ (h >> 32));
+    }
+
+    std::uint32_t find(std::u16string_view text, std::uint32_t hash) const
+    {
+        if (slots_.empty())
+            return kNone;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = slots_[i];
+            if (slot == 0)
+                return kNone;
+            if (static_cast<std::uint32_t>(slot >> 32) == hash) {
+                const Item& item = items_[(slot & 0xFFFFFFFF) - 1];
+                if (textAt(item.start) == text)
+                    return item.id;
+            }
+        }
+    }
+
+    // False, from the first time the budget does not allow it on.
+    bool insert(std::u16string_view text, std::uint32_t hash, std::uint32_t id)
+    {
+        const std::size_t need = text.size() + 1; // the length goes first
+        const bool newChunk = chunks_.empty() || used_ + need > kChunkChars;
+        closed_ =
+            closed_ || items_.size() == kMaxItems || (newChunk && chunks_.size() == kMaxChunks);
+        if (closed_)
+            return false;
+        if (newChunk) {
+            chunks_.emplace_back(new char16_t[kChunkChars]);
+            used_ = 0;
+        }
+        char16_t* p = chunks_.back().get() + used_;
+        p[0] = static_cast<char16_t>(text.size());
+        std::copy(text.begin(), text.end(), p + 1);
+        items_.push_back(
+            {static_cast<std::uint32_t>((chunks_.size() - 1) * kChunkChars + used_), id});
+        used_ += need;
+        if (items_.size() * 2 > slots_.size())
+            rehash(std::max<std::size_t>(slots_.size() * 2, 4096));
+        else
+            place(items_.size() - 1, hash);
+        return true;
+    }
+
+private:
+    struct Item
+    {
+        std::uint32_t start; // of the text, counted in chars over all chunks
+        std::uint32_t id;
     };
-    std::vector<Bucket> buckets;
 
-    ContinuedRecord sst(out, kSst);
-    std::uint8_t* head = sst.take(8);
-    Buffer::put32(head,
-                  static_cast<std::uint32_t>(std::min<std::uint64_t>(references, 0xFFFFFFFF)));
-    Buffer::put32(head + 4, uniqueCount());
+    // At most 8 MiB of items, 16 MiB of table and 16 MiB of texts.
+    static constexpr std::size_t kMaxItems = std::size_t{1} << 20;
+    static constexpr std::size_t kChunkChars = std::size_t{1} << 16;
+    static constexpr std::size_t kMaxChunks = 128;
 
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const std::u16string& text = *items_[i].text;
-        const Formatting* format =
-            items_[i].formatting >= 0 ? &formatting_[static_cast<std::size_t>(items_[i].formatting)]
-                                      : nullptr;
-        const bool high = !fitsCompressed(text);
-        const std::size_t width = high ? 2 : 1;
-        const bool rich = format && !format->runs.empty();
-        const bool phonetic = format && !format->phonetic.empty();
-        const std::size_t headerSize = 3 + (rich ? 2 : 0) + (phonetic ? 4 : 0);
-        // A string's header must not be split, and readers cope best when at
-        // least its first character comes along with it.
-        if (sst.room() < headerSize + (text.empty() ? 0 : width))
-            sst.next();
-        if (i % perBucket == 0)
-            buckets.push_back({static_cast<std::uint32_t>(streamBase + out.size()),
-                               static_cast<std::uint16_t>(sst.offsetInRecord())});
-        std::uint8_t* h = sst.take(headerSize);
-        Buffer::put16(h, static_cast<std::uint16_t>(text.size()));
-        h[2] = static_cast<std::uint8_t>((high ? 0x01 : 0) | (phonetic ? 0x04 : 0) |
-                                         (rich ? 0x08 : 0));
-        std::size_t at = 3;
-        if (rich) {
-            Buffer::put16(h + at, static_cast<std::uint16_t>(format->runs.size() / 4));
-            at += 2;
-        }
-        if (phonetic)
-            Buffer::put32(h + at, static_cast<std::uint32_t>(format->phonetic.size()));
-
-        std::size_t done = 0;
-        while (done < text.size()) {
-            if (sst.room() < width) {
-                sst.next();
-                *sst.take(1) = high ? 1 : 0;
-            }
-            const std::size_t n = std::min(text.size() - done, sst.room() / width);
-            writeChars(sst.take(n * width), text.data() + done, n, high);
-            done += n;
-        }
-        if (rich) {
-            for (std::size_t r = 0; r < format->runs.size(); r += 4) {
-                if (sst.room() < 4)
-                    sst.next();
-                std::copy_n(format->runs.begin() + static_cast<std::ptrdiff_t>(r), 4, sst.take(4));
-            }
-        }
-        if (phonetic) {
-            std::size_t written = 0;
-            while (written < format->phonetic.size()) {
-                if (sst.room() == 0)
-                    sst.next();
-                const std::size_t n = std::min(format->phonetic.size() - written, sst.room());
-                std::copy_n(format->phonetic.begin() + static_cast<std::ptrdiff_t>(written), n,
-                            sst.take(n));
-                written += n;
-            }
-        }
+    std::u16string_view textAt(std::uint32_t start) const
+    {
+        const char16_t* p = chunks_[start / kChunkChars].get() + start % kChunkChars;
+        return {p + 1, p[0]};
     }
-    sst.finish();
 
-    const std::size_t ext = beginRecord(out, kExtSst);
-    out.u16(static_cast<std::uint16_t>(perBucket));
-    for (const Bucket& b : buckets) {
-        out.u32(b.position);
-        out.u16(b.offsetInRecord);
-        out.u16(0);
+    void place(std::size_t item, std::uint32_t hash)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = (std::uint64_t{hash} << 32) | (item + 1);
     }
-    endRecord(out, ext);
-}
 
-void StringTable::load(const std::vector<std::span<const std::uint8_t>>& segments)
+    void rehash(std::size_t size)
+    {
+        std::vector<std::uint64_t> old(size, 0);
+        slots_.swap(old);
+        for (std::size_t item = 0; item < items_.size(); ++item)
+            place(item, hashOf(textAt(items_[item].start)));
+    }
+
+    std::vector<std::unique_ptr<char16_t[]>> chunks_;
+    std::size_t used_ = 0; // chars used in the last chunk
+    std::vector<Item> items_;
+    std::vector<std::uint64_t> slots_; // hash << 32 | item + 1, 0 when free
+    bool closed_ = false;
+};
+
+namespace {
+
+// EXTSST lists where every dsst-th string starts. Its record holds 1,024
+// such places at the most; Excel's own files have up to 128.
+constexpr std::size_t kMaxBuckets = 1024;
+constexpr std::size_t kWantedBuckets = 128;
+constexpr std::uint32_t kMaxStep = 32768; // dsst is 16 bits
+
+} // namespace
+
+SharedStrings::SharedStrings() : index_(std::make_unique<Index>()) {}
+SharedStrings::~SharedStrings() = default;
+SharedStrings::SharedStrings(SharedStrings&&) noexcept = default;
+SharedStrings& SharedStrings::operator=(SharedStrings&&) noexcept = default;
+
+void SharedStrings::load(const std::vector<std::span<const std::uint8_t>>& segments)
 {
     SegmentReader in(segments);
-    references = in.u32();
+    references_ = in.u32();
     const std::uint32_t unique = in.u32();
     for (std::uint32_t i = 0; i < unique; ++i) {
         if (in.remaining() == 0)
@@ -347,11 +316,152 @@ void StringTable::load(const std::vector<std::span<const std::uint8_t>>& segment
         const std::uint8_t flags = in.u8();
         const std::uint16_t runCount = (flags & 0x08) ? in.u16() : 0;
         const std::uint32_t phoneticSize = (flags & 0x04) ? in.u32() : 0;
-        std::u16string text = in.chars(count, (flags & 0x01) != 0);
-        std::vector<std::uint8_t> runs = in.bytes(std::size_t{runCount} * 4);
-        std::vector<std::uint8_t> phonetic = in.bytes(phoneticSize);
-        addExisting(std::move(text), std::move(runs), std::move(phonetic));
+        Loaded item;
+        item.text = in.chars(count, (flags & 0x01) != 0);
+        item.runs = in.bytes(std::size_t{runCount} * 4);
+        item.phonetic = in.bytes(phoneticSize);
+        // Plain strings can be shared by new cells with the same text.
+        const std::uint32_t hash = Index::hashOf(item.text);
+        if (item.runs.empty() && item.phonetic.empty() &&
+            index_->find(item.text, hash) == Index::kNone)
+            index_->insert(item.text, hash, count_);
+        loaded_.push_back(std::move(item));
+        ++count_;
     }
+}
+
+void SharedStrings::begin(Sink& out)
+{
+    out_ = &out;
+    record_.clear();
+    beginRecord(record_, kSst);
+    headerAt_ = out.size() + 4;
+    record_.zeros(8); // the counts, known at the end
+    for (std::size_t i = 0; i < loaded_.size(); ++i)
+        writeString(loaded_[i].text, &loaded_[i], static_cast<std::uint32_t>(i));
+    loaded_ = {};
+}
+
+std::uint32_t SharedStrings::add(std::u16string_view text)
+{
+    ++references_;
+    const std::uint32_t hash = Index::hashOf(text);
+    const std::uint32_t found = index_->find(text, hash);
+    if (found != Index::kNone)
+        return found;
+    const std::uint32_t id = count_++;
+    if (!index_->insert(text, hash, id) && firstUnindexed_ == Index::kNone)
+        firstUnindexed_ = id;
+    writeString(text, nullptr, id);
+    return id;
+}
+
+void SharedStrings::replay()
+{
+    nextUnindexed_ = firstUnindexed_;
+}
+
+std::uint32_t SharedStrings::indexOf(std::u16string_view text)
+{
+    const std::uint32_t found = index_->find(text, Index::hashOf(text));
+    return found != Index::kNone ? found : nextUnindexed_++;
+}
+
+void SharedStrings::nextRecord()
+{
+    endRecord(record_, 0);
+    out_->write(record_);
+    record_.clear();
+    beginRecord(record_, kContinue);
+}
+
+void SharedStrings::writeString(std::u16string_view text, const Loaded* format, std::uint32_t id)
+{
+    const bool high = !fitsCompressed(text);
+    const std::size_t width = high ? 2 : 1;
+    const bool rich = format && !format->runs.empty();
+    const bool phonetic = format && !format->phonetic.empty();
+    const std::size_t headerSize = 3 + (rich ? 2 : 0) + (phonetic ? 4 : 0);
+    auto room = [&] { return kMaxRecordData - (record_.size() - 4); };
+    // A string's header must not be split, and readers cope best when at
+    // least its first character comes along with it.
+    if (room() < headerSize + (text.empty() ? 0 : width))
+        nextRecord();
+    if (id % step_ == 0) {
+        if (buckets_.size() == kMaxBuckets && step_ < kMaxStep) {
+            for (std::size_t k = 0; k < kMaxBuckets / 2; ++k)
+                buckets_[k] = buckets_[2 * k];
+            buckets_.resize(kMaxBuckets / 2);
+            step_ *= 2;
+        }
+        if (id % step_ == 0 && buckets_.size() < kMaxBuckets)
+            buckets_.push_back(
+                {out_->size() + record_.size(), static_cast<std::uint16_t>(record_.size())});
+    }
+    std::uint8_t* h = record_.grow(headerSize);
+    Buffer::put16(h, static_cast<std::uint16_t>(text.size()));
+    h[2] = static_cast<std::uint8_t>((high ? 0x01 : 0) | (phonetic ? 0x04 : 0) | (rich ? 0x08 : 0));
+    std::size_t at = 3;
+    if (rich) {
+        Buffer::put16(h + at, static_cast<std::uint16_t>(format->runs.size() / 4));
+        at += 2;
+    }
+    if (phonetic)
+        Buffer::put32(h + at, static_cast<std::uint32_t>(format->phonetic.size()));
+
+    std::size_t done = 0;
+    while (done < text.size()) {
+        if (room() < width) {
+            nextRecord();
+            record_.u8(high ? 1 : 0);
+        }
+        const std::size_t n = std::min(text.size() - done, room() / width);
+        writeChars(record_.grow(n * width), text.data() + done, n, high);
+        done += n;
+    }
+    if (rich) {
+        for (std::size_t r = 0; r < format->runs.size(); r += 4) {
+            if (room() < 4)
+                nextRecord();
+            record_.bytes({format->runs.data() + r, 4});
+        }
+    }
+    if (phonetic) {
+        std::size_t written = 0;
+        while (written < format->phonetic.size()) {
+            if (room() == 0)
+                nextRecord();
+            const std::size_t n = std::min(format->phonetic.size() - written, room());
+            record_.bytes({format->phonetic.data() + written, n});
+            written += n;
+        }
+    }
+}
+
+void SharedStrings::finish()
+{
+    endRecord(record_, 0);
+    out_->write(record_);
+    record_.clear();
+    out_->patch32(headerAt_,
+                  static_cast<std::uint32_t>(std::min<std::uint64_t>(references_, 0xFFFFFFFF)));
+    out_->patch32(headerAt_ + 4, count_);
+
+    std::uint32_t dsst = step_;
+    while (dsst < kMaxStep && (count_ + dsst - 1) / dsst > kWantedBuckets)
+        dsst *= 2;
+    Buffer ext;
+    beginRecord(ext, kExtSst);
+    ext.u16(static_cast<std::uint16_t>(dsst));
+    for (std::size_t k = 0; k < buckets_.size(); k += dsst / step_) {
+        ext.u32(static_cast<std::uint32_t>(buckets_[k].position));
+        ext.u16(buckets_[k].offsetInRecord);
+        ext.u16(0);
+    }
+    endRecord(ext, 0);
+    out_->write(ext);
+    buckets_.clear();
+    out_ = nullptr;
 }
 
 } // namespace xls::detail::biff

@@ -6,10 +6,9 @@
 #include "xls/Buffer.h"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace xls::detail::biff {
@@ -123,45 +122,66 @@ void writeShortString(Buffer& out, std::u16string_view text);
 // Reads that form back; nullopt-like failure is reported by returning false.
 bool readShortString(std::span<const std::uint8_t> data, std::size_t at, std::u16string& text);
 
-// The workbook's shared string table. Strings already in an existing file
-// keep their index and formatting; new cell text is appended once each.
-class StringTable
+// The workbook's shared string table (SST), written into the stream while
+// the sheets' texts are gathered, so that the texts of a long list are never
+// all held. Strings already in an existing file keep their index and
+// formatting. A new text is added once and shared by every cell that has it
+// as long as the index of texts seen stays within its memory budget; after
+// that, a text not yet indexed is added again for each cell, which readers
+// accept, so memory stays bounded whatever the list's length.
+class SharedStrings
 {
 public:
-    // Appends a string read from an existing table. `runs` and `phonetic`
-    // are its formatting runs and phonetic block exactly as stored.
-    void addExisting(std::u16string text, std::vector<std::uint8_t> runs,
-                     std::vector<std::uint8_t> phonetic);
-    // Index of `text`, adding it if new; counts one more cell referring to it.
-    std::uint32_t use(const std::u16string& text);
+    SharedStrings();
+    ~SharedStrings();
+    SharedStrings(SharedStrings&&) noexcept;
+    SharedStrings& operator=(SharedStrings&&) noexcept;
 
-    std::uint32_t uniqueCount() const { return static_cast<std::uint32_t>(items_.size()); }
-    // Cells referring to the table, as stored in its header.
-    std::uint64_t references = 0;
-
-    // Writes SST, its CONTINUE records and EXTSST at the end of `out`, whose
-    // byte 0 is at stream position `streamBase`.
-    void write(Buffer& out, std::size_t streamBase) const;
-
-    // Loads the strings of an SST record and its CONTINUE records.
+    // Loads the strings of an existing SST record and its CONTINUE records.
     void load(const std::vector<std::span<const std::uint8_t>>& segments);
 
-private:
-    struct Item
-    {
-        const std::u16string* text;
-        std::int32_t formatting; // index into formatting_, or -1
-    };
-    struct Formatting
-    {
-        std::vector<std::uint8_t> runs;
-        std::vector<std::uint8_t> phonetic;
-    };
+    // Starts the SST at the end of `out` with the strings loaded.
+    void begin(Sink& out);
+    // The index of `text` for a cell, adding the text when it is new.
+    std::uint32_t add(std::u16string_view text);
+    // Ends the SST and writes its EXTSST.
+    void finish();
 
-    std::unordered_map<std::u16string, std::uint32_t> index_;
-    std::deque<std::u16string> unindexed_;
-    std::vector<Item> items_;
-    std::vector<Formatting> formatting_;
+    // Asked for the same texts in the same order as add() was, gives the
+    // same indexes again, without writing anything.
+    void replay();
+    std::uint32_t indexOf(std::u16string_view text);
+
+private:
+    struct Loaded
+    {
+        std::u16string text;
+        std::vector<std::uint8_t> runs;     // formatting runs as stored
+        std::vector<std::uint8_t> phonetic; // phonetic block as stored
+    };
+    struct Bucket
+    {
+        std::uint64_t position;
+        std::uint16_t offsetInRecord;
+    };
+    class Index;
+
+    // `id` is the string's index in the table.
+    void writeString(std::u16string_view text, const Loaded* format, std::uint32_t id);
+    void nextRecord();
+
+    std::unique_ptr<Index> index_;
+    std::vector<Loaded> loaded_;
+    std::uint64_t references_ = 0; // cells referring to the table
+    std::uint32_t count_ = 0;      // strings in the table
+    std::uint32_t firstUnindexed_ = 0xFFFFFFFF;
+    std::uint32_t nextUnindexed_ = 0;
+
+    Sink* out_ = nullptr;
+    Buffer record_; // the SST or CONTINUE record being filled
+    std::uint64_t headerAt_ = 0;
+    std::vector<Bucket> buckets_; // every step_-th string's start, for EXTSST
+    std::uint32_t step_ = 8;
 };
 
 } // namespace xls::detail::biff

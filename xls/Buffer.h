@@ -19,6 +19,7 @@ public:
     std::uint8_t* data() { return bytes_.data(); }
     std::span<const std::uint8_t> span() const { return {bytes_.data(), bytes_.size()}; }
     void reserve(std::size_t n) { bytes_.reserve(n); }
+    void clear() { bytes_.clear(); }
 
     std::uint8_t* grow(std::size_t n)
     {
@@ -80,6 +81,26 @@ public:
 
 private:
     std::vector<std::uint8_t> bytes_;
+};
+
+// Where a stream's bytes go as they are made, so that a long one is never
+// held whole: appended at the end, and overwritten later where a field
+// could not be known when it was written (a position, a count).
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual void write(std::span<const std::uint8_t> bytes) = 0;
+    virtual void patch(std::uint64_t position, std::span<const std::uint8_t> bytes) = 0;
+    virtual std::uint64_t size() const = 0;
+
+    void write(const Buffer& buffer) { write(buffer.span()); }
+    void patch32(std::uint64_t position, std::uint32_t value)
+    {
+        std::uint8_t bytes[4];
+        Buffer::put32(bytes, value);
+        patch(position, bytes);
+    }
 };
 
 } // namespace xls::detail

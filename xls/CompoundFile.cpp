@@ -383,29 +383,91 @@ std::size_t ceilDiv(std::size_t a, std::size_t b)
     return (a + b - 1) / b;
 }
 
+constexpr std::size_t kSector = 512;
+
+// The stream written while it is produced. Its first bytes are held until
+// it is clear that it is too large for the mini stream; from then on they go
+// straight to the file, where the stream takes the sectors from 0 on.
+class StreamWriter : public Sink
+{
+public:
+    explicit StreamWriter(OutputFile& out) : out_(out) {}
+
+    void write(std::span<const std::uint8_t> bytes) override
+    {
+        size_ += bytes.size();
+        if (direct_) {
+            out_.write(bytes);
+            return;
+        }
+        held_.insert(held_.end(), bytes.begin(), bytes.end());
+        if (held_.size() >= kMiniCutoff) {
+            out_.write(held_);
+            held_ = {};
+            direct_ = true;
+        }
+    }
+    void patch(std::uint64_t position, std::span<const std::uint8_t> bytes) override
+    {
+        if (direct_)
+            out_.writeAt(kSector + position, bytes);
+        else
+            std::copy(bytes.begin(), bytes.end(), held_.begin() + static_cast<long>(position));
+    }
+    std::uint64_t size() const override { return size_; }
+    // The stream's bytes while it is small enough for the mini stream.
+    std::span<const std::uint8_t> held() const { return held_; }
+
+private:
+    OutputFile& out_;
+    std::vector<std::uint8_t> held_;
+    std::uint64_t size_ = 0;
+    bool direct_ = false;
+};
+
 } // namespace
 
 void writeCompoundFile(OutputFile& out, const std::vector<Entry>& entries)
 {
-    constexpr std::size_t kSector = 512;
+    writeCompoundFile(out, entries, CompoundFile::npos, {});
+}
+
+void writeCompoundFile(OutputFile& out, const std::vector<Entry>& entries, std::size_t streamed,
+                       const std::function<void(Sink&)>& produce)
+{
     constexpr std::size_t kPerSector = kSector / 4;
     constexpr std::size_t kDifatPerSector = kPerSector - 1;
+
+    auto padTo = [&](std::uint64_t written, std::size_t unit) {
+        const std::size_t rest = static_cast<std::size_t>(written % unit);
+        if (rest)
+            out.writeZeros(unit - rest);
+    };
+
+    // The header comes last, when the tables' places are known.
+    out.writeZeros(kSector);
+    StreamWriter stream(out);
+    if (produce)
+        produce(stream);
 
     std::vector<std::uint64_t> sizes(entries.size(), 0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         for (const auto& piece : entries[i].pieces)
             sizes[i] += piece.size();
+        if (i == streamed)
+            sizes[i] = stream.size();
         if (sizes[i] > 0xFFFFFFFFu)
             throw Error("The workbook is too large to be written.");
     }
 
-    // Place streams: large ones in regular sectors, small ones in the mini stream.
+    // Place streams: large ones in regular sectors, small ones in the mini
+    // stream. The produced stream already lies in the sectors from 0 on.
     std::vector<std::uint32_t> start(entries.size(), kEndOfChain);
     std::size_t nextSector = 0;
     std::size_t miniSectors = 0;
-    for (std::size_t i = 1; i < entries.size(); ++i) {
+    auto place = [&](std::size_t i) {
         if (entries[i].kind != EntryKind::Stream || sizes[i] == 0)
-            continue;
+            return;
         if (sizes[i] >= kMiniCutoff) {
             start[i] = static_cast<std::uint32_t>(nextSector);
             nextSector += ceilDiv(sizes[i], kSector);
@@ -413,7 +475,14 @@ void writeCompoundFile(OutputFile& out, const std::vector<Entry>& entries)
             start[i] = static_cast<std::uint32_t>(miniSectors);
             miniSectors += ceilDiv(sizes[i], kMiniSectorSize);
         }
+    };
+    if (streamed != CompoundFile::npos && sizes[streamed] >= kMiniCutoff) {
+        place(streamed);
+        padTo(sizes[streamed], kSector);
     }
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        if (i != streamed || sizes[i] < kMiniCutoff)
+            place(i);
     const std::size_t miniStreamBytes = miniSectors * kMiniSectorSize;
     const std::size_t miniContainerStart = nextSector;
     const std::size_t miniContainerSectors = ceilDiv(miniStreamBytes, kSector);
@@ -488,46 +557,21 @@ void writeCompoundFile(OutputFile& out, const std::vector<Entry>& entries)
         links[i].child = buildTree(sorted, 0, sorted.size(), 0, redDepth, links);
     }
 
-    Buffer header;
-    header.bytes(kSignature);
-    header.zeros(16);
-    header.u16(0x003E);
-    header.u16(3);
-    header.u16(0xFFFE);
-    header.u16(9);
-    header.u16(6);
-    header.zeros(6);
-    header.u32(0);
-    header.u32(static_cast<std::uint32_t>(fatSectors));
-    header.u32(static_cast<std::uint32_t>(dirStart));
-    header.u32(0);
-    header.u32(static_cast<std::uint32_t>(kMiniCutoff));
-    header.u32(miniFatSectors ? static_cast<std::uint32_t>(miniFatStart) : kEndOfChain);
-    header.u32(static_cast<std::uint32_t>(miniFatSectors));
-    header.u32(difatSectors ? static_cast<std::uint32_t>(difatStart) : kEndOfChain);
-    header.u32(static_cast<std::uint32_t>(difatSectors));
-    for (std::size_t i = 0; i < kHeaderDifatEntries; ++i)
-        header.u32(i < fatSectors ? static_cast<std::uint32_t>(fatStart + i) : kFreeSect);
-    out.write(header.span());
-
-    auto padTo = [&](std::uint64_t written, std::size_t unit) {
-        const std::size_t rest = static_cast<std::size_t>(written % unit);
-        if (rest)
-            out.writeZeros(unit - rest);
-    };
-    auto writePieces = [&](const Entry& e) {
-        for (const auto& piece : e.pieces)
+    auto writePieces = [&](std::size_t i) {
+        if (i == streamed)
+            out.write(stream.held());
+        for (const auto& piece : entries[i].pieces)
             out.write(piece);
     };
     for (std::size_t i = 1; i < entries.size(); ++i) {
-        if (start[i] != kEndOfChain && sizes[i] >= kMiniCutoff) {
-            writePieces(entries[i]);
+        if (i != streamed && start[i] != kEndOfChain && sizes[i] >= kMiniCutoff) {
+            writePieces(i);
             padTo(sizes[i], kSector);
         }
     }
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (start[i] != kEndOfChain && sizes[i] < kMiniCutoff) {
-            writePieces(entries[i]);
+            writePieces(i);
             padTo(sizes[i], kMiniSectorSize);
         }
     }
@@ -593,6 +637,28 @@ void writeCompoundFile(OutputFile& out, const std::vector<Entry>& entries)
                                        : kEndOfChain);
     }
     out.write(table.span());
+
+    Buffer header;
+    header.bytes(kSignature);
+    header.zeros(16);
+    header.u16(0x003E);
+    header.u16(3);
+    header.u16(0xFFFE);
+    header.u16(9);
+    header.u16(6);
+    header.zeros(6);
+    header.u32(0);
+    header.u32(static_cast<std::uint32_t>(fatSectors));
+    header.u32(static_cast<std::uint32_t>(dirStart));
+    header.u32(0);
+    header.u32(static_cast<std::uint32_t>(kMiniCutoff));
+    header.u32(miniFatSectors ? static_cast<std::uint32_t>(miniFatStart) : kEndOfChain);
+    header.u32(static_cast<std::uint32_t>(miniFatSectors));
+    header.u32(difatSectors ? static_cast<std::uint32_t>(difatStart) : kEndOfChain);
+    header.u32(static_cast<std::uint32_t>(difatSectors));
+    for (std::size_t i = 0; i < kHeaderDifatEntries; ++i)
+        header.u32(i < fatSectors ? static_cast<std::uint32_t>(fatStart + i) : kFreeSect);
+    out.writeAt(0, header.span());
 }
 
 } // namespace xls::detail

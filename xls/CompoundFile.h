@@ -3,9 +3,12 @@
 // The compound file container (OLE2 structured storage) that holds an .xls
 // workbook's "Workbook" stream beside any other streams of the document.
 
+#include "xls/Buffer.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +62,11 @@ CompoundFile readCompoundFile(std::span<const std::uint8_t> bytes);
 // streams under 4,096 bytes go to the mini stream, and DIFAT sectors are
 // added when more than 109 FAT sectors are needed.
 void writeCompoundFile(OutputFile& out, const std::vector<Entry>& entries);
+
+// The same, but the bytes of entry `streamed` are not held in its pieces:
+// `produce` writes them, and they go to the file as they come.
+void writeCompoundFile(OutputFile& out, const std::vector<Entry>& entries, std::size_t streamed,
+                       const std::function<void(Sink&)>& produce);
 
 // Name order of sibling directory entries: shorter names first, then by the
 // upper-case code units.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -199,6 +200,18 @@ void OutputFile::writeZeros(std::size_t size)
         write(zeros, n);
         size -= n;
     }
+}
+
+void OutputFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    if (offset + bytes.size() > size())
+        throw std::logic_error("OutputFile::writeAt past the end");
+    if (offset >= flushed_) {
+        std::memcpy(buffer_.data() + (offset - flushed_), bytes.data(), bytes.size());
+        return;
+    }
+    flush();
+    writeFully(bytes.data(), bytes.size(), offset);
 }
 
 void OutputFile::keepOwnerAndMode()

@@ -30,6 +30,9 @@ public:
     void write(const void* data, std::size_t size);
     void write(std::span<const std::uint8_t> bytes) { write(bytes.data(), bytes.size()); }
     void writeZeros(std::size_t size);
+    // Overwrites bytes written before, `offset` bytes from the file's start.
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    std::uint64_t size() const { return flushed_ + buffer_.size(); }
     // Flushes to disk and puts the file in the target's place.
     void commit();
 

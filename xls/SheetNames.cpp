@@ -1,6 +1,8 @@
 #include "xls/Unicode.h"
 #include "xls/Workbook.h"
+#include "xls/WorkbookWriter.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace xls {
@@ -103,33 +105,52 @@ std::string uniqueSheetName(std::string_view wanted, const std::vector<std::stri
     }
 }
 
-std::vector<Sheet> splitIntoSheets(Sheet sheet, std::size_t repeatedTopRows,
-                                   const std::vector<std::string>& taken)
+namespace detail {
+
+std::vector<SheetPart> planParts(std::string_view wanted, std::size_t rowCount,
+                                 std::size_t repeatedTopRows, const std::vector<std::string>& taken)
 {
     std::vector<std::string> names = taken;
-    sheet.name = uniqueSheetName(sheet.name, names);
-    std::vector<Sheet> parts;
-    if (sheet.rows.size() <= kMaxRows) {
-        parts.push_back(std::move(sheet));
-        return parts;
-    }
+    const std::string name = uniqueSheetName(wanted, names);
+    if (rowCount <= kMaxRows)
+        return {SheetPart{name, nullptr, 0, 0, rowCount}};
     if (repeatedTopRows >= kMaxRows)
         throw Error("The repeated top rows leave no room for data on a sheet.");
 
     const std::size_t perSheet = kMaxRows - repeatedTopRows;
-    const std::string wanted = sheet.name;
-    for (std::size_t start = repeatedTopRows; start < sheet.rows.size(); start += perSheet) {
-        Sheet part;
-        part.name = parts.empty() ? wanted : uniqueSheetName(wanted, names);
+    std::vector<SheetPart> parts;
+    for (std::size_t first = repeatedTopRows; first < rowCount; first += perSheet) {
+        SheetPart part{parts.empty() ? name : uniqueSheetName(name, names), nullptr,
+                       repeatedTopRows, first, std::min(perSheet, rowCount - first)};
         names.push_back(part.name);
-        const std::size_t end = std::min(sheet.rows.size(), start + perSheet);
-        part.rows.reserve(repeatedTopRows + end - start);
-        part.rows.insert(part.rows.end(), sheet.rows.begin(),
-                         sheet.rows.begin() + static_cast<std::ptrdiff_t>(repeatedTopRows));
-        part.rows.insert(
-            part.rows.end(),
-            std::make_move_iterator(sheet.rows.begin() + static_cast<std::ptrdiff_t>(start)),
-            std::make_move_iterator(sheet.rows.begin() + static_cast<std::ptrdiff_t>(end)));
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+} // namespace detail
+
+std::vector<Sheet> splitIntoSheets(Sheet sheet, std::size_t repeatedTopRows,
+                                   const std::vector<std::string>& taken)
+{
+    const std::vector<detail::SheetPart> plan =
+        detail::planParts(sheet.name, sheet.rows.size(), repeatedTopRows, taken);
+    std::vector<Sheet> parts;
+    if (plan.size() == 1) {
+        sheet.name = plan.front().name;
+        parts.push_back(std::move(sheet));
+        return parts;
+    }
+    const auto row = [&](std::size_t r) {
+        return sheet.rows.begin() + static_cast<std::ptrdiff_t>(r);
+    };
+    for (const detail::SheetPart& p : plan) {
+        Sheet part;
+        part.name = p.name;
+        part.rows.reserve(p.rowCount());
+        part.rows.insert(part.rows.end(), row(0), row(p.top));
+        part.rows.insert(part.rows.end(), std::make_move_iterator(row(p.first)),
+                         std::make_move_iterator(row(p.first + p.count)));
         parts.push_back(std::move(part));
     }
     return parts;

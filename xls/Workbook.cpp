@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <unordered_set>
 
@@ -56,9 +57,11 @@ fs::path resolveTarget(const fs::path& path)
     return path;
 }
 
-void checkSheets(const std::vector<Sheet>& sheets, const std::vector<std::u16string>& existing)
+// Refuses what would make a workbook Excel cannot open, before anything is
+// written. Columns are checked while the rows are read.
+void checkParts(const std::vector<SheetPart>& parts, const std::vector<std::string>& existing)
 {
-    if (sheets.empty())
+    if (parts.empty())
         throw Error("There are no sheets to export.");
     std::unordered_set<std::u16string> names;
     auto fold = [](std::u16string name) {
@@ -67,86 +70,73 @@ void checkSheets(const std::vector<Sheet>& sheets, const std::vector<std::u16str
         return name;
     };
     for (const auto& name : existing)
-        names.insert(fold(name));
-    if (existing.size() + sheets.size() > 0xFFFF)
+        names.insert(fold(utf8ToUtf16(name)));
+    if (existing.size() + parts.size() > 0xFFFF)
         throw Error("A workbook cannot have that many sheets.");
-    for (const Sheet& sheet : sheets) {
-        const std::string problem = sheetNameError(sheet.name);
+    for (const SheetPart& part : parts) {
+        const std::string problem = sheetNameError(part.name);
         if (!problem.empty())
-            throw Error("The sheet name \"" + sheet.name + "\" cannot be used. " + problem);
-        if (!names.insert(fold(utf8ToUtf16(sheet.name))).second)
-            throw Error("The workbook already has a sheet named \"" + sheet.name + "\".");
-        if (sheet.rows.size() > kMaxRows)
-            throw Error("The sheet \"" + sheet.name + "\" has " +
-                        std::to_string(sheet.rows.size()) + " rows; a sheet holds at most 65,536.");
-        for (const auto& row : sheet.rows) {
-            for (std::size_t c = kMaxColumns; c < row.size(); ++c) {
-                if (row[c].type() != Cell::Type::Empty)
-                    throw Error("The sheet \"" + sheet.name +
-                                "\" has more than 256 columns; a sheet holds at most 256.");
-            }
-        }
+            throw Error("The sheet name \"" + part.name + "\" cannot be used. " + problem);
+        if (!names.insert(fold(utf8ToUtf16(part.name))).second)
+            throw Error("The workbook already has a sheet named \"" + part.name + "\".");
+        if (part.rowCount() > kMaxRows)
+            throw Error("The sheet \"" + part.name + "\" has " + std::to_string(part.rowCount()) +
+                        " rows; a sheet holds at most 65,536.");
     }
 }
 
-std::vector<std::u16string> names(const std::vector<Sheet>& sheets)
+// Writes the parts that `plan` makes, given the names of the existing
+// workbook's sheets (none for a new one), into the workbook at `path`.
+void writeWorkbook(
+    const std::string& path,
+    const std::function<std::vector<SheetPart>(const std::vector<std::string>&)>& plan)
 {
-    std::vector<std::u16string> out;
-    for (const Sheet& sheet : sheets)
-        out.push_back(utf8ToUtf16(sheet.name));
-    return out;
-}
-
-void writeNew(const fs::path& target, const std::vector<Sheet>& sheets)
-{
-    checkSheets(sheets, {});
-    biff::StringTable strings;
-    std::vector<SheetStream> streams;
-    std::vector<std::size_t> sizes;
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        streams.push_back(writeWorksheet(sheets[i], strings, kDefaultCellXf, i == 0));
-        sizes.push_back(streams.back().bytes.size());
-        total += sizes.back();
+    const fs::path target = resolveTarget(toPath(path));
+    std::error_code error;
+    const auto status = fs::status(target, error);
+    if (!fs::exists(status)) {
+        const std::vector<SheetPart> parts = plan({});
+        checkParts(parts, {});
+        std::vector<Entry> entries(2);
+        entries[0].name = u"Root Entry";
+        entries[0].kind = EntryKind::Root;
+        entries[0].children = {1};
+        entries[1].name = u"Workbook";
+        entries[1].kind = EntryKind::Stream;
+        OutputFile out(target);
+        writeCompoundFile(out, entries, 1, [&](Sink& stream) { writeNewWorkbook(stream, parts); });
+        out.commit();
+        return;
     }
-    Buffer globals = writeNewGlobals(names(sheets), strings, sizes);
-    if (total + globals.size() > 0xFFFFFFFFu)
-        throw Error("The workbook would be too large for the Excel 97-2003 format.");
-    std::size_t at = globals.size();
-    for (SheetStream& s : streams) {
-        s.rebase(at);
-        at += s.bytes.size();
-    }
-
-    std::vector<Entry> entries(2);
-    entries[0].name = u"Root Entry";
-    entries[0].kind = EntryKind::Root;
-    entries[0].children = {1};
-    entries[1].name = u"Workbook";
-    entries[1].kind = EntryKind::Stream;
-    entries[1].pieces.push_back(globals.span());
-    for (const SheetStream& s : streams)
-        entries[1].pieces.push_back(s.bytes.span());
-
+    if (!fs::is_regular_file(status))
+        throw Error("It is not a file.");
+    // A file that cannot be replaced is refused before it is read.
     OutputFile out(target);
-    writeCompoundFile(out, entries);
-    out.commit();
-}
-
-void writeExtended(const fs::path& target, const std::vector<Sheet>& sheets)
-{
     const std::vector<std::uint8_t> bytes = readFile(target);
     ExistingWorkbook book = readWorkbook(bytes);
-    std::vector<std::u16string> existing;
+    std::vector<std::string> existing;
     for (const ExistingSheet& s : book.sheets)
-        existing.push_back(s.name);
-    checkSheets(sheets, existing);
-    ExtendedWorkbook extended = extendWorkbook(book, sheets, names(sheets));
-
-    OutputFile out(target);
-    writeCompoundFile(out, extended.entries);
+        existing.push_back(utf16ToUtf8(s.name));
+    const std::vector<SheetPart> parts = plan(existing);
+    checkParts(parts, existing);
+    std::vector<Entry> entries = book.container.entries;
+    entries[book.workbookEntry].pieces.clear();
+    writeCompoundFile(out, entries, book.workbookEntry,
+                      [&](Sink& stream) { writeExtendedWorkbook(stream, book, parts); });
     out.commit();
 }
+
+// A sheet held in memory, handed out row by row.
+class HeldRows : public RowSource
+{
+public:
+    explicit HeldRows(const Sheet& sheet) : sheet_(sheet) {}
+    std::size_t rowCount() const override { return sheet_.rows.size(); }
+    const std::vector<Cell>& row(std::size_t index) override { return sheet_.rows[index]; }
+
+private:
+    const Sheet& sheet_;
+};
 
 template <typename F> auto reportingErrors(const std::string& what, F&& work)
 {
@@ -171,16 +161,27 @@ Cell Cell::fromUtf8(std::string_view text)
 void exportSheets(const std::string& path, const std::vector<Sheet>& sheets)
 {
     reportingErrors("Could not export to \"" + path + "\".", [&] {
-        const fs::path target = resolveTarget(toPath(path));
-        std::error_code error;
-        const auto status = fs::status(target, error);
-        if (fs::exists(status)) {
-            if (!fs::is_regular_file(status))
-                throw Error("It is not a file.");
-            writeExtended(target, sheets);
-        } else {
-            writeNew(target, sheets);
-        }
+        std::vector<HeldRows> rows(sheets.begin(), sheets.end());
+        writeWorkbook(path, [&](const std::vector<std::string>&) {
+            std::vector<SheetPart> parts;
+            for (std::size_t i = 0; i < sheets.size(); ++i)
+                parts.push_back({sheets[i].name, &rows[i], 0, 0, sheets[i].rows.size()});
+            return parts;
+        });
+    });
+}
+
+void exportList(const std::string& path, std::string_view sheetName, RowSource& rows,
+                std::size_t repeatedTopRows)
+{
+    reportingErrors("Could not export to \"" + path + "\".", [&] {
+        writeWorkbook(path, [&](const std::vector<std::string>& existing) {
+            std::vector<SheetPart> parts =
+                planParts(sheetName, rows.rowCount(), repeatedTopRows, existing);
+            for (SheetPart& part : parts)
+                part.source = &rows;
+            return parts;
+        });
     });
 }
 

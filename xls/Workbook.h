@@ -66,12 +66,28 @@ struct Sheet
     std::vector<std::vector<Cell>> rows;
 };
 
+// Rows handed out one at a time, for lists too long to be held a second
+// time as Cells. The export reads every row twice (it measures the sheets
+// before it writes them), in order but for the top rows repeated on each
+// sheet of a long list, and both times a row must be the same.
+class RowSource
+{
+public:
+    virtual ~RowSource() = default;
+    virtual std::size_t rowCount() const = 0;
+    // Row `index`'s cells; the reference may be dropped at the next call.
+    virtual const std::vector<Cell>& row(std::size_t index) = 0;
+};
+
 // Writes `sheets` as a new workbook at `path` (UTF-8), or, when `path` already
 // exists, reads it and adds the sheets after its own ones, keeping those as
-// they were. The first sheet of the result is the selected one.
+// they were. The first sheet of the result is the selected one (in an
+// existing workbook, its first visible sheet).
 //
-// The file is written to a temporary file in the same folder and renamed over
-// `path` only once complete, so on failure `path` is untouched.
+// The sheets go to the file as they are made, into a file that takes the
+// place of `path` only once complete, so on failure `path` is untouched and
+// nothing is left behind. An existing `path` that this user may not write,
+// or that has other hard links, is refused.
 //
 // Throws xls::Error when: no sheets are given; a sheet name is not allowed or
 // clashes (case-insensitively) with another; a sheet has more than kMaxRows
@@ -80,6 +96,13 @@ struct Sheet
 //
 // Numbers that are NaN or infinite are written as the error value #NUM!.
 void exportSheets(const std::string& path, const std::vector<Sheet>& sheets);
+
+// Writes a list as exportSheets() does, split as splitIntoSheets() splits
+// it, with names made unique against the sheets of an existing workbook at
+// `path`. The rows are read from `rows` while the file is written, so the
+// memory the export takes does not grow with the list's length.
+void exportList(const std::string& path, std::string_view sheetName, RowSource& rows,
+                std::size_t repeatedTopRows);
 
 // The sheet names (UTF-8) of the Excel 97-2003 workbook at `path`, in tab
 // order. Throws xls::Error for anything exportSheets() would refuse to extend.

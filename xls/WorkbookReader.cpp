@@ -1,6 +1,7 @@
 #include "xls/WorkbookReader.h"
 
 #include "xls/Error.h"
+#include "xls/Unicode.h"
 #include "xls/WorkbookWriter.h"
 
 #include <algorithm>
@@ -118,13 +119,9 @@ ExistingWorkbook readWorkbook(std::span<const std::uint8_t> file)
     return book;
 }
 
-ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>& sheets,
-                                const std::vector<std::u16string>& names)
+void writeExtendedWorkbook(Sink& out, ExistingWorkbook& book, const std::vector<SheetPart>& parts)
 {
-    ExtendedWorkbook result;
-
-    StringTable& strings = book.strings;
-    const bool hasSst = book.hasSst;
+    SharedStrings& strings = book.strings;
     std::size_t xfCount = 0;
     std::size_t lastXf = 0;
     std::size_t lastBoundSheet = 0;
@@ -157,6 +154,7 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
             throw Error("The workbook has too many cell formats to add a sheet.");
         cellXf = static_cast<std::int64_t>(xfCount);
     }
+    const auto xf = static_cast<std::uint16_t>(cellXf);
 
     // The sheet shown on opening must be one the user can see: the first
     // visible one, or the first new one when every existing sheet is hidden.
@@ -164,38 +162,38 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
     while (shown < book.sheets.size() && !book.sheets[shown].visible)
         ++shown;
 
-    std::size_t newSheetsSize = 0;
-    for (std::size_t k = 0; k < sheets.size(); ++k) {
-        result.newSheets.push_back(writeWorksheet(sheets[k], strings,
-                                                  static_cast<std::uint16_t>(cellXf),
-                                                  book.sheets.size() + k == shown));
-        newSheetsSize += result.newSheets.back().bytes.size();
-    }
-
-    Buffer& g = result.globals;
-    std::vector<std::pair<std::size_t, std::uint32_t>> movedPositions; // field, old position
-    std::vector<std::size_t> newPositions;
+    // The globals are copied record by record; the shared strings, new ones
+    // included, are written where the old table stood (or before EOF), and
+    // the new sheets are measured while their texts are gathered.
+    Buffer g;
+    std::uint64_t gAt = out.size(); // stream position of g's first byte
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> movedPositions; // field, old position
+    std::vector<std::uint64_t> newPositions;
+    std::vector<SheetLayout> layouts;
+    auto writeStrings = [&] {
+        out.write(g);
+        g.clear();
+        strings.begin(out);
+        layouts = measureSheets(parts, strings, xf);
+        strings.finish();
+        gAt = out.size();
+    };
     bool inSst = false;
     for (std::size_t i = 0; i < book.globals.size(); ++i) {
         const Record& r = book.globals[i];
         if (inSst && r.type == kContinue)
             continue;
         inSst = false;
-        const std::size_t at = g.size();
-        switch (r.type) {
-        case kSst:
-            strings.write(g, 0);
+        if (r.type == kSst) {
+            writeStrings();
             inSst = true;
             continue;
-        case kExtSst:
-            continue;
-        case kEof:
-            if (!hasSst)
-                strings.write(g, 0);
-            break;
-        default:
-            break;
         }
+        if (r.type == kExtSst)
+            continue;
+        if (r.type == kEof && !book.hasSst)
+            writeStrings();
+        const std::size_t at = g.size();
         g.u16(r.type);
         g.u16(static_cast<std::uint16_t>(r.data.size()));
         g.bytes(r.data);
@@ -209,9 +207,9 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
             }
             break;
         case kTabId:
-            if (r.data.size() + 2 * sheets.size() <= kMaxRecordData) {
+            if (r.data.size() + 2 * parts.size() <= kMaxRecordData) {
                 std::uint16_t id = maxTabId;
-                for (std::size_t k = 0; k < sheets.size(); ++k)
+                for (std::size_t k = 0; k < parts.size(); ++k)
                     g.u16(++id);
                 endRecord(g, at);
             }
@@ -221,79 +219,84 @@ ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>
                 writeCellXf(g, 0);
             break;
         case kBoundSheet:
-            movedPositions.emplace_back(at + 4, Buffer::read32(r.data.data()));
+            movedPositions.emplace_back(gAt + at + 4, Buffer::read32(r.data.data()));
             if (i == lastBoundSheet)
-                for (const auto& name : names)
-                    newPositions.push_back(writeBoundSheet(g, name));
+                for (const SheetPart& part : parts)
+                    newPositions.push_back(gAt + writeBoundSheet(g, utf8ToUtf16(part.name)));
             break;
         default:
             break;
         }
     }
+    out.write(g);
 
     // Everything after the globals moves by the change in their size.
-    const std::size_t globalsSize = g.size();
-    const std::size_t existingSize = book.sheetsEnd - book.globalsEnd;
-    if (globalsSize + existingSize + newSheetsSize > 0xFFFFFFFFu)
-        throw Error("The workbook would become too large for the Excel 97-2003 format.");
+    const std::uint64_t globalsSize = out.size();
+    const std::uint64_t existingSize = book.sheetsEnd - book.globalsEnd;
+    const std::vector<std::uint32_t> at = placeSheets(globalsSize + existingSize, layouts);
     const auto moved = [&](std::uint32_t position) {
         return static_cast<std::uint32_t>(position - book.globalsEnd + globalsSize);
     };
     for (const auto& [field, old] : movedPositions)
-        g.set32(field, moved(old));
-    std::size_t next = globalsSize + existingSize;
-    for (std::size_t k = 0; k < newPositions.size(); ++k) {
-        g.set32(newPositions[k], static_cast<std::uint32_t>(next));
-        result.newSheets[k].rebase(next);
-        next += result.newSheets[k].bytes.size();
-    }
+        out.patch32(field, moved(old));
+    for (std::size_t k = 0; k < newPositions.size(); ++k)
+        out.patch32(newPositions[k], at[k]);
 
     // The existing sheets are kept as they are but for two things: their
     // INDEX records hold stream positions, which moved, and only the shown
     // sheet may stay selected.
-    result.existingSheets.assign(book.stream.begin() + static_cast<std::ptrdiff_t>(book.globalsEnd),
-                                 book.stream.begin() + static_cast<std::ptrdiff_t>(book.sheetsEnd));
+    const std::span<const std::uint8_t> region =
+        book.stream.subspan(book.globalsEnd, book.sheetsEnd - book.globalsEnd);
     std::unordered_map<std::uint32_t, std::size_t> sheetAt;
     for (std::size_t k = 0; k < book.sheets.size(); ++k)
         sheetAt.try_emplace(book.sheets[k].position, k);
-    const std::span<std::uint8_t> region(result.existingSheets);
     RecordReader reader(region);
     Record record;
     int depth = 0;
     bool isShown = false;
+    std::size_t copied = 0;
+    Buffer changed;
     while (reader.tryNext(record)) {
-        std::uint8_t* data = region.data() + record.offset + 4;
         if (record.type == kBof) {
             if (depth++ == 0) {
                 const auto found =
                     sheetAt.find(static_cast<std::uint32_t>(record.offset + book.globalsEnd));
                 isShown = found != sheetAt.end() && found->second == shown;
             }
-        } else if (record.type == kEof) {
+            continue;
+        }
+        if (record.type == kEof) {
             depth = std::max(depth - 1, 0);
-        } else if (depth == 1 && record.type == kIndex) {
-            for (std::size_t at = 12; at + 4 <= record.data.size(); at += 4) {
-                const std::uint32_t position = Buffer::read32(data + at);
+            continue;
+        }
+        const bool index = depth == 1 && record.type == kIndex;
+        const bool window = depth == 1 && record.type == kWindow2 && record.data.size() >= 2;
+        if (!index && !window)
+            continue;
+        out.write(region.subspan(copied, record.offset - copied));
+        changed.clear();
+        changed.bytes(region.subspan(record.offset, record.end() - record.offset));
+        std::uint8_t* data = changed.data() + 4;
+        if (index) {
+            for (std::size_t p = 12; p + 4 <= record.data.size(); p += 4) {
+                const std::uint32_t position = Buffer::read32(data + p);
                 if (position >= book.globalsEnd && position < book.sheetsEnd)
-                    Buffer::put32(data + at, moved(position));
+                    Buffer::put32(data + p, moved(position));
             }
-        } else if (depth == 1 && record.type == kWindow2 && record.data.size() >= 2) {
+        } else {
             std::uint16_t flags = Buffer::read16(data);
             flags &= static_cast<std::uint16_t>(~(kWindow2Selected | kWindow2Active));
             if (isShown)
                 flags |= kWindow2Selected | kWindow2Active;
             Buffer::put16(data, flags);
         }
+        out.write(changed);
+        copied = record.end();
     }
+    out.write(region.subspan(copied));
 
-    result.entries = book.container.entries;
-    auto& pieces = result.entries[book.workbookEntry].pieces;
-    pieces.clear();
-    pieces.push_back(result.globals.span());
-    pieces.emplace_back(result.existingSheets);
-    for (const SheetStream& s : result.newSheets)
-        pieces.push_back(s.bytes.span());
-    return result;
+    writeSheets(out, parts, layouts, strings, xf,
+                shown >= book.sheets.size() ? shown - book.sheets.size() : parts.size());
 }
 
 } // namespace xls::detail

@@ -14,8 +14,6 @@
 
 namespace xls::detail {
 
-class OutputFile;
-
 struct ExistingSheet
 {
     std::u16string name;
@@ -36,24 +34,15 @@ struct ExistingWorkbook
     std::size_t globalsEnd = 0;
     std::size_t sheetsEnd = 0; // end of the last complete substream
     bool hasSst = false;
-    biff::StringTable strings; // the shared strings, new ones to be added
+    biff::SharedStrings strings; // the shared strings, new ones to be added
 };
 
 // Throws Error for anything that is not an unencrypted BIFF8 workbook in good
 // order.
 ExistingWorkbook readWorkbook(std::span<const std::uint8_t> file);
 
-// Everything needed to write the extended workbook, built in memory before
-// the output file is created so that a refusal leaves no trace.
-struct ExtendedWorkbook
-{
-    Buffer globals;
-    std::vector<std::uint8_t> existingSheets;
-    std::vector<SheetStream> newSheets;
-    std::vector<Entry> entries;
-};
-
-ExtendedWorkbook extendWorkbook(ExistingWorkbook& book, const std::vector<Sheet>& sheets,
-                                const std::vector<std::u16string>& names);
+// Writes the Workbook stream of `book` with the sheets of `parts` added
+// after its own, into `out` as it goes.
+void writeExtendedWorkbook(Sink& out, ExistingWorkbook& book, const std::vector<SheetPart>& parts);
 
 } // namespace xls::detail

@@ -1,7 +1,9 @@
 #include "xls/WorkbookWriter.h"
 
+#include "xls/Error.h"
 #include "xls/Unicode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,12 +22,6 @@ void simpleRecord(Buffer& out, std::uint16_t type, std::uint16_t value)
     out.u16(type);
     out.u16(2);
     out.u16(value);
-}
-
-void emptyRecord(Buffer& out, std::uint16_t type)
-{
-    out.u16(type);
-    out.u16(0);
 }
 
 void writeBof(Buffer& out, std::uint16_t substream)
@@ -93,8 +89,9 @@ bool hasContent(const Cell& cell)
            (cell.type() == Cell::Type::Text && !cell.text().empty());
 }
 
-void writeCells(Buffer& out, const std::vector<Cell>& cells, const RowSpan& span,
-                StringTable& strings, std::uint16_t xf)
+template <typename IndexOf>
+void writeCells(Buffer& out, const std::vector<Cell>& cells, const RowSpan& span, IndexOf& indexOf,
+                std::uint16_t xf)
 {
     const std::uint16_t row = span.row;
     std::size_t c = span.first;
@@ -106,9 +103,9 @@ void writeCells(Buffer& out, const std::vector<Cell>& cells, const RowSpan& span
             if (cell.text().size() > kMaxTextLength) {
                 std::u16string cut = cell.text();
                 truncateUtf16(cut, kMaxTextLength);
-                id = strings.use(cut);
+                id = indexOf(cut);
             } else {
-                id = strings.use(cell.text());
+                id = indexOf(cell.text());
             }
             std::uint8_t* p = out.grow(14);
             cellHeader(p, kLabelSst, 10, row, col, xf);
@@ -166,61 +163,103 @@ void writeCells(Buffer& out, const std::vector<Cell>& cells, const RowSpan& span
     }
 }
 
-} // namespace
-
-void SheetStream::rebase(std::size_t streamPosition)
+[[noreturn]] void rowsChanged()
 {
-    // ibXF and each DBCELL position follow rwMic and rwMac.
-    const std::size_t length = bytes.get16(indexData - 2);
-    for (std::size_t at = indexData + 12; at + 4 <= indexData + length; at += 4)
-        bytes.set32(at, static_cast<std::uint32_t>(bytes.get32(at) + streamPosition));
+    throw Error("The rows changed while the workbook was being written.");
 }
 
-SheetStream writeWorksheet(const Sheet& sheet, StringTable& strings, std::uint16_t xf,
-                           bool selected)
+// Goes through a sheet's rows, handing each block of up to 32 rows (ROW
+// records, cells, DBCELL) to `onBlock` with the DBCELL's offset in it, and
+// sets the layout's row and column bounds.
+template <typename IndexOf, typename OnBlock>
+void walkSheet(const SheetPart& part, std::uint16_t xf, IndexOf&& indexOf, OnBlock&& onBlock,
+               SheetLayout& layout)
 {
-    std::vector<RowSpan> spans;
-    spans.reserve(sheet.rows.size());
+    Buffer rows;
+    Buffer cells;
+    Buffer block;
+    std::vector<std::size_t> firstCells; // where each row's cells start in `cells`
+    auto flush = [&] {
+        if (firstCells.empty())
+            return;
+        block.clear();
+        block.bytes(rows.span());
+        block.bytes(cells.span());
+        const std::size_t dbCell = block.size();
+        const std::size_t r = beginRecord(block, kDbCell);
+        block.u32(static_cast<std::uint32_t>(dbCell));
+        // Each offset counts from the previous row's first cell, the first
+        // one from the second ROW record.
+        std::size_t previous = kRowRecordSize;
+        for (std::size_t at : firstCells) {
+            block.u16(static_cast<std::uint16_t>(rows.size() + at - previous));
+            previous = rows.size() + at;
+        }
+        endRecord(block, r);
+        onBlock(block, dbCell);
+        rows.clear();
+        cells.clear();
+        firstCells.clear();
+    };
+
+    std::size_t blockNumber = static_cast<std::size_t>(-1);
     std::uint16_t firstCol = 0xFFFF;
     std::uint16_t lastCol = 0;
-    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-        const auto& cells = sheet.rows[r];
+    for (std::size_t r = 0; r < part.rowCount(); ++r) {
+        const std::vector<Cell>& row = part.row(r);
         std::size_t first = 0;
-        while (first < cells.size() && !hasContent(cells[first]))
+        while (first < row.size() && !hasContent(row[first]))
             ++first;
-        if (first == cells.size())
+        if (first == row.size())
             continue;
-        std::size_t last = cells.size();
-        while (!hasContent(cells[last - 1]))
+        std::size_t last = row.size();
+        while (!hasContent(row[last - 1]))
             --last;
-        spans.push_back({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(first),
-                         static_cast<std::uint16_t>(last)});
-        firstCol = std::min(firstCol, static_cast<std::uint16_t>(first));
-        lastCol = std::max(lastCol, static_cast<std::uint16_t>(last));
+        if (last > kMaxColumns)
+            throw Error("The sheet \"" + part.name +
+                        "\" has more than 256 columns; a sheet holds at most 256.");
+        if (r / kRowsPerBlock != blockNumber) {
+            flush();
+            blockNumber = r / kRowsPerBlock;
+        }
+        const RowSpan span{static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(first),
+                           static_cast<std::uint16_t>(last)};
+        std::uint8_t* p = rows.grow(kRowRecordSize);
+        Buffer::put16(p, kRow);
+        Buffer::put16(p + 2, 16);
+        Buffer::put16(p + 4, span.row);
+        Buffer::put16(p + 6, span.first);
+        Buffer::put16(p + 8, span.last);
+        Buffer::put16(p + 10, kRowHeight);
+        Buffer::put32(p + 12, 0);
+        Buffer::put16(p + 16, 0x0100);
+        Buffer::put16(p + 18, xf);
+        firstCells.push_back(cells.size());
+        writeCells(cells, row, span, indexOf, xf);
+
+        if (firstCol == 0xFFFF)
+            layout.rowMic = static_cast<std::uint32_t>(r);
+        layout.rowMac = static_cast<std::uint32_t>(r + 1);
+        firstCol = std::min(firstCol, span.first);
+        lastCol = std::max(lastCol, span.last);
     }
-    if (spans.empty())
-        firstCol = 0;
+    flush();
+    layout.firstCol = firstCol == 0xFFFF ? 0 : firstCol;
+    layout.lastCol = lastCol;
+}
 
-    // Row blocks: rows grouped by 32 consecutive row numbers.
-    std::vector<std::size_t> blockStarts; // index into spans
-    for (std::size_t i = 0; i < spans.size(); ++i)
-        if (i == 0 || spans[i].row / kRowsPerBlock != spans[i - 1].row / kRowsPerBlock)
-            blockStarts.push_back(i);
-
-    SheetStream result;
-    Buffer& out = result.bytes;
-    out.reserve(1024 + spans.size() * (kRowRecordSize + 16 * 14));
+// BOF through DIMENSIONS of a sheet whose substream starts at `position`.
+Buffer sheetStart(const SheetLayout& layout, std::uint64_t position)
+{
+    Buffer out;
     writeBof(out, kWorksheetSubstream);
-
-    const std::uint32_t rowMic = spans.empty() ? 0 : spans.front().row;
-    const std::uint32_t rowMac = spans.empty() ? 0 : spans.back().row + 1u;
     const std::size_t index = beginRecord(out, kIndex);
-    result.indexData = index + 4;
+    const std::size_t indexData = index + 4;
     out.u32(0);
-    out.u32(rowMic);
-    out.u32(rowMac);
+    out.u32(layout.rowMic);
+    out.u32(layout.rowMac);
     out.u32(0);
-    out.zeros(4 * blockStarts.size());
+    out.zeros(4 * layout.dbCells.size());
     endRecord(out, index);
 
     simpleRecord(out, kCalcMode, 1);
@@ -245,50 +284,26 @@ SheetStream writeWorksheet(const Sheet& sheet, StringTable& strings, std::uint16
     simpleRecord(out, kHCenter, 0);
     simpleRecord(out, kVCenter, 0);
 
-    out.set32(result.indexData + 12, static_cast<std::uint32_t>(out.size()));
+    out.set32(indexData + 12, static_cast<std::uint32_t>(position + out.size()));
     simpleRecord(out, kDefColWidth, 8);
 
     out.u16(kDimensions);
     out.u16(14);
-    out.u32(rowMic);
-    out.u32(rowMac);
-    out.u16(firstCol);
-    out.u16(lastCol);
+    out.u32(layout.rowMic);
+    out.u32(layout.rowMac);
+    out.u16(layout.firstCol);
+    out.u16(layout.lastCol);
     out.u16(0);
 
-    std::vector<std::size_t> firstCell(kRowsPerBlock);
-    for (std::size_t b = 0; b < blockStarts.size(); ++b) {
-        const std::size_t begin = blockStarts[b];
-        const std::size_t end = b + 1 < blockStarts.size() ? blockStarts[b + 1] : spans.size();
-        const std::size_t blockStart = out.size();
-        for (std::size_t i = begin; i < end; ++i) {
-            std::uint8_t* p = out.grow(kRowRecordSize);
-            Buffer::put16(p, kRow);
-            Buffer::put16(p + 2, 16);
-            Buffer::put16(p + 4, spans[i].row);
-            Buffer::put16(p + 6, spans[i].first);
-            Buffer::put16(p + 8, spans[i].last);
-            Buffer::put16(p + 10, kRowHeight);
-            Buffer::put32(p + 12, 0);
-            Buffer::put16(p + 16, 0x0100);
-            Buffer::put16(p + 18, xf);
-        }
-        for (std::size_t i = begin; i < end; ++i) {
-            firstCell[i - begin] = out.size();
-            writeCells(out, sheet.rows[spans[i].row], spans[i], strings, xf);
-        }
-        const std::size_t dbcell = out.size();
-        out.set32(result.indexData + 16 + 4 * b, static_cast<std::uint32_t>(dbcell));
-        const std::size_t r = beginRecord(out, kDbCell);
-        out.u32(static_cast<std::uint32_t>(dbcell - blockStart));
-        std::size_t previous = blockStart + kRowRecordSize;
-        for (std::size_t i = begin; i < end; ++i) {
-            out.u16(static_cast<std::uint16_t>(firstCell[i - begin] - previous));
-            previous = firstCell[i - begin];
-        }
-        endRecord(out, r);
-    }
+    for (std::size_t b = 0; b < layout.dbCells.size(); ++b)
+        out.set32(indexData + 16 + 4 * b,
+                  static_cast<std::uint32_t>(position + out.size() + layout.dbCells[b]));
+    return out;
+}
 
+Buffer sheetEnd(bool selected)
+{
+    Buffer out;
     const std::size_t w = beginRecord(out, kWindow2);
     out.u16(
         static_cast<std::uint16_t>(0x00B6 | (selected ? kWindow2Selected | kWindow2Active : 0)));
@@ -301,7 +316,78 @@ SheetStream writeWorksheet(const Sheet& sheet, StringTable& strings, std::uint16
     out.u32(0);
     endRecord(out, w);
     emptyRecord(out, kEof);
-    return result;
+    return out;
+}
+
+} // namespace
+
+void emptyRecord(Buffer& out, std::uint16_t type)
+{
+    out.u16(type);
+    out.u16(0);
+}
+
+std::vector<SheetLayout> measureSheets(const std::vector<SheetPart>& parts, SharedStrings& strings,
+                                       std::uint16_t xf)
+{
+    std::vector<SheetLayout> layouts;
+    const std::size_t endSize = sheetEnd(false).size();
+    for (const SheetPart& part : parts) {
+        SheetLayout layout;
+        walkSheet(
+            part, xf, [&](std::u16string_view text) { return strings.add(text); },
+            [&](const Buffer& block, std::size_t dbCell) {
+                layout.dbCells.push_back(static_cast<std::uint32_t>(layout.blocksSize + dbCell));
+                layout.blocksSize += block.size();
+            },
+            layout);
+        layout.size = sheetStart(layout, 0).size() + layout.blocksSize + endSize;
+        layouts.push_back(std::move(layout));
+    }
+    return layouts;
+}
+
+std::vector<std::uint32_t> placeSheets(std::uint64_t start, const std::vector<SheetLayout>& layouts)
+{
+    std::vector<std::uint32_t> positions;
+    for (const SheetLayout& layout : layouts) {
+        positions.push_back(static_cast<std::uint32_t>(start));
+        start += layout.size;
+    }
+    if (start > 0xFFFFFFFFu)
+        throw Error("The workbook would be too large for the Excel 97-2003 format.");
+    return positions;
+}
+
+void writeSheets(Sink& out, const std::vector<SheetPart>& parts,
+                 const std::vector<SheetLayout>& layouts, SharedStrings& strings, std::uint16_t xf,
+                 std::size_t shown)
+{
+    strings.replay();
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const SheetLayout& layout = layouts[k];
+        out.write(sheetStart(layout, out.size()));
+        // The same rows must make the same blocks; anything else would
+        // leave the positions written before wrong.
+        SheetLayout again;
+        std::size_t block = 0;
+        std::uint64_t written = 0;
+        walkSheet(
+            parts[k], xf, [&](std::u16string_view text) { return strings.indexOf(text); },
+            [&](const Buffer& bytes, std::size_t dbCell) {
+                if (block >= layout.dbCells.size() || layout.dbCells[block] != written + dbCell)
+                    rowsChanged();
+                out.write(bytes);
+                written += bytes.size();
+                ++block;
+            },
+            again);
+        if (block != layout.dbCells.size() || again.rowMic != layout.rowMic ||
+            again.rowMac != layout.rowMac || again.firstCol != layout.firstCol ||
+            again.lastCol != layout.lastCol)
+            rowsChanged();
+        out.write(sheetEnd(k == shown));
+    }
 }
 
 std::size_t writeBoundSheet(Buffer& out, std::u16string_view name)
@@ -332,9 +418,11 @@ void writeCellXf(Buffer& out, std::uint16_t parentStyle)
     endRecord(out, r);
 }
 
-Buffer writeNewGlobals(const std::vector<std::u16string>& sheetNames, const StringTable& strings,
-                       const std::vector<std::size_t>& sheetSizes)
+void writeNewWorkbook(Sink& stream, const std::vector<SheetPart>& parts)
 {
+    std::vector<std::u16string> sheetNames;
+    for (const SheetPart& part : parts)
+        sheetNames.push_back(utf8ToUtf16(part.name));
     Buffer out;
     writeBof(out, kGlobalsSubstream);
     simpleRecord(out, kInterfaceHdr, 1200);
@@ -437,15 +525,21 @@ Buffer writeNewGlobals(const std::vector<std::u16string>& sheetNames, const Stri
         out.u16(82);
         endRecord(out, r);
     }
-    strings.write(out, 0);
-    emptyRecord(out, kEof);
+    const std::uint64_t base = stream.size();
+    stream.write(out);
 
-    std::size_t at = out.size();
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        out.set32(positions[i], static_cast<std::uint32_t>(at));
-        at += sheetSizes[i];
-    }
-    return out;
+    SharedStrings strings;
+    strings.begin(stream);
+    const std::vector<SheetLayout> layouts = measureSheets(parts, strings, kDefaultCellXf);
+    strings.finish();
+    out.clear();
+    emptyRecord(out, kEof);
+    stream.write(out);
+
+    const std::vector<std::uint32_t> at = placeSheets(stream.size(), layouts);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        stream.patch32(base + positions[i], at[i]);
+    writeSheets(stream, parts, layouts, strings, kDefaultCellXf, 0);
 }
 
 } // namespace xls::detail

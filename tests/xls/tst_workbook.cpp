@@ -99,6 +99,36 @@ Sheet salesSheet(const std::string& name, int rows)
     return sheet;
 }
 
+// A list whose rows are made when asked for, counting how often each one is.
+// Row 0 is the heading.
+class CountedRows : public xls::RowSource
+{
+public:
+    explicit CountedRows(std::size_t rows) : reads(rows, 0) {}
+    std::size_t rowCount() const override { return reads.size(); }
+    const std::vector<Cell>& row(std::size_t index) override
+    {
+        ++reads[index];
+        if (index == 0)
+            cells = {Cell(u"번호"), Cell(u"사업장"), Cell(u"비고")};
+        else
+            cells = rowOf(index);
+        if (index == changedRow && reads[index] > 1)
+            cells.emplace_back(u"두 번째에만 있는 칸");
+        return cells;
+    }
+    static std::vector<Cell> rowOf(std::size_t index)
+    {
+        static const char16_t* const places[] = {u"서울 본사", u"부산 지점", u"대구 물류센터"};
+        return {Cell(double(index)), Cell(places[index % 3]),
+                Cell::fromUtf8("행 " + std::to_string(index))};
+    }
+
+    std::vector<int> reads;
+    std::vector<Cell> cells;
+    std::size_t changedRow = std::size_t(-1);
+};
+
 } // namespace
 
 class WorkbookTest : public QObject
@@ -357,6 +387,90 @@ private slots:
             seen += sheet.rows.size() - 2;
         }
         QCOMPARE(seen, qsizetype(dataRows));
+    }
+
+    void listIsReadAsItIsWritten_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("new workbook") << false << QStringList{"목록", "목록2", "목록3"};
+        QTest::newRow("added to a workbook")
+            << true << QStringList{"목록", "목록2", "목록3", "목록4", "목록5"};
+    }
+
+    void listIsReadAsItIsWritten()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QStringList, names);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.xls"));
+        if (existing)
+            xls::exportSheets(utf8(path), {makeSheet("목록", {{Cell(u"기존")}}),
+                                           makeSheet("목록2", {{Cell(2.0)}})});
+        const std::size_t records = 140000;
+        CountedRows list(records + 1);
+        xls::exportList(utf8(path), "목록", list, 1);
+
+        std::vector<std::string> written;
+        for (const QString& name : names)
+            written.push_back(utf8(name));
+        QCOMPARE(xls::sheetNames(utf8(path)), written);
+        // Measured, then written: every row twice, the heading on each part.
+        const auto parts = qsizetype(records / (xls::kMaxRows - 1) + 1);
+        QCOMPARE(list.reads.front(), int(2 * parts));
+        QVERIFY(
+            std::all_of(list.reads.begin() + 1, list.reads.end(), [](int n) { return n == 2; }));
+
+        QList<ReadSheet> read;
+        const QString error = readWithFreexl(path, read);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        std::size_t next = 1;
+        for (qsizetype s = read.size() - parts; s < read.size(); ++s) {
+            Sheet expected = makeSheet("", {{Cell(u"번호"), Cell(u"사업장"), Cell(u"비고")}});
+            while (expected.rows.size() < xls::kMaxRows && next <= records)
+                expected.rows.push_back(CountedRows::rowOf(next++));
+            const QString diff = firstDifference(expectedRows(expected), read[s].rows);
+            QVERIFY2(diff.isEmpty(), qPrintable(read[s].name + ": " + diff));
+        }
+        QCOMPARE(next, records + 1);
+    }
+
+    void rowsThatChangeWhileWrittenAreRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.xls"));
+        CountedRows list(1000);
+        list.changedRow = 500;
+        try {
+            xls::exportList(utf8(path), "목록", list, 1);
+            QFAIL("no error");
+        } catch (const xls::Error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("changed")), e.what());
+        }
+        QVERIFY(folderEntries(dir.path()).isEmpty());
+    }
+
+    void textsBeyondTheSharingBudgetAreWrittenPerCell()
+    {
+        // A text is shared by the cells that have it while the index of
+        // texts seen has room: about 16 MiB of text, 256 of these. Later
+        // texts are written for each cell, so memory stays bounded.
+        const int unique = 300;
+        auto text = [](int i) {
+            return std::u16string(32000, char16_t(u'a' + i % 26)) +
+                   QString::number(i).toStdU16String();
+        };
+        Sheet sheet = makeSheet("긴 글", {});
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < unique; ++i)
+                sheet.rows.push_back({Cell(double(i)), Cell(text(i))});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.xls"));
+        xls::exportSheets(utf8(path), {sheet});
+        verifyBothReaders(path, {sheet}, false);
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(size > (unique + 40) * 32000, qPrintable(QString::number(size)));
+        QVERIFY2(size < 2 * unique * 32000, qPrintable(QString::number(size)));
     }
 
     void sheetNameRules_data()
