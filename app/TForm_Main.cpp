@@ -6,6 +6,7 @@
 #include "ledger/SalesListPage.h"
 #include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
+#include "widgets/TabChain.h"
 
 #include "signin/TForm_Login.h"
 #include "widgets/ClockStatus.h"
@@ -739,4 +740,9 @@ void TForm_Main::closeEvent(QCloseEvent* event)
     }
     QMainWindow::closeEvent(event);
     emit closed();
+}
+
+bool TForm_Main::focusNextPrevChild(bool next)
+{
+    return moveFocusAlongChain(this, next);
 }

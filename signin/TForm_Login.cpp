@@ -5,6 +5,7 @@
 #include "store/Connection.h"
 #include "store/Failure.h"
 #include "store/Query.h"
+#include "widgets/TabChain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -405,4 +406,9 @@ bool TForm_Login::eventFilter(QObject* watched, QEvent* event)
         RzBitBtn_Cancel->click();
     // Enter and Escape end here: they never travel on to the window.
     return true;
+}
+
+bool TForm_Login::focusNextPrevChild(bool next)
+{
+    return moveFocusAlongChain(this, next);
 }

@@ -1,5 +1,7 @@
 #include "widgets/ResultDialog.h"
 
+#include "widgets/TabChain.h"
+
 #include <QKeyEvent>
 
 void ResultDialog::FormKeyDown(int key)
@@ -23,4 +25,9 @@ void ResultDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool ResultDialog::focusNextPrevChild(bool next)
+{
+    return moveFocusAlongChain(this, next);
 }
