@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 const SalesListPage::Names SalesListPage::totalNames = {"RzPanel_TabBI2",
                                                         "RzLabel_Work",
@@ -129,6 +130,9 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     }
 
     saleDate = place(new DateEdit(panel), names.date, 242, 7, 90, 21);
+    // The designed width clips the year in most fonts ("026-11-20"): the
+    // field grows to its text, into the gap before the staff label.
+    saleDate->resize(std::max(saleDate->width(), saleDate->sizeHint().width()), 21);
     member = place(new QLineEdit(panel), names.member, 423, 7, 90, 21);
 
     searchButton = place(new QPushButton(panel), names.search, 534, 4, 27, 25);

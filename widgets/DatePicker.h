@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QDateEdit>
+#include "widgets/DateEdit.h"
 
-// A date picker: a date in the short date format with a calendar popup. Tab
-// leaves the field as it does every other field, instead of stepping through
-// the day, month and year sections.
-class DatePicker : public QDateEdit
+// A date field that always holds a date (the sale date of a record).
+class DatePicker : public DateEdit
 {
     Q_OBJECT
 public:
-    explicit DatePicker(QWidget* parent = nullptr);
-
-protected:
-    bool focusNextPrevChild(bool next) override;
+    explicit DatePicker(QWidget* parent = nullptr) : DateEdit(parent, Empty::Never) {}
 };

@@ -1,13 +1,17 @@
 #include "app/Application.h"
 #include "app/TForm_Main.h"
+#include "entry/TForm_Sales.h"
+#include "entry/TForm_Spend.h"
 #include "signin/RememberedLogin.h"
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "support/TestDb.h"
 #include "widgets/GroupBarGroup.h"
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -457,6 +461,67 @@ private slots:
         QVERIFY(shown.isValid());
         QTRY_VERIFY_WITH_TIMEOUT(
             clock->text() != shown.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 3000);
+    }
+
+    void tabLeavesTheLastControlOfThePage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("control");
+        // The last control of each page's tab order: Tab must wrap, not stay.
+        QTest::newRow("all workplaces: the grid") << "manage_bi"
+                                                  << "SG_Total_Sales";
+        QTest::newRow("PC rooms: the date filter") << "pc"
+                                                   << "RzDTE_SaleDate_PCroom";
+    }
+
+    void tabLeavesTheLastControlOfThePage()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, control);
+        TForm_Main* w = shownAs(QStringLiteral("boss"));
+        w->ShowScreen(QStringLiteral("manage_bi"));
+        if (page == u"pc")
+            w->findChild<QAction*>(QStringLiteral("Action_PCroom_Sales"))->trigger();
+        QApplication::setActiveWindow(w);
+        auto* last = w->findChild<QWidget*>(control);
+        QVERIFY(last && last->isVisible());
+        last->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != last);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), last);
+    }
+
+    void noControlClipsItsText()
+    {
+        TForm_Main* w = shownAs(QStringLiteral("boss"));
+        w->ShowScreen(QStringLiteral("manage_bi"));
+        for (auto* date : w->findChildren<QDateEdit*>())
+            date->setDate(QDate(2026, 11, 20));
+        auto entry = std::make_unique<TForm_Sales>();
+        auto spend = std::make_unique<TForm_Spend>();
+        for (QWidget* window :
+             {static_cast<QWidget*>(w), static_cast<QWidget*>(Form_Login),
+              static_cast<QWidget*>(entry.get()), static_cast<QWidget*>(spend.get())}) {
+            for (QWidget* c : window->findChildren<QWidget*>()) {
+                int needed = 0;
+                if (auto* label = qobject_cast<QLabel*>(c);
+                    label && !label->text().isEmpty() && label->pixmap().isNull())
+                    needed = label->fontMetrics().horizontalAdvance(label->text()) +
+                             2 * label->margin() + 2 * label->frameWidth();
+                else if (auto* button = qobject_cast<QPushButton*>(c);
+                         button && !button->text().isEmpty())
+                    needed = button->fontMetrics().horizontalAdvance(button->text()) + 8;
+                else if (auto* spin = qobject_cast<QAbstractSpinBox*>(c))
+                    needed = spin->sizeHint().width();
+                QVERIFY2(c->width() >= needed,
+                         qPrintable(QStringLiteral("%1 %2: %3 < %4")
+                                        .arg(window->objectName(), c->objectName())
+                                        .arg(c->width())
+                                        .arg(needed)));
+            }
+        }
     }
 
     void qtsOwnDialogsSpeakKorean()

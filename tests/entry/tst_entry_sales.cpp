@@ -570,6 +570,42 @@ private slots:
         QCOMPARE(salesCount(), before);
     }
 
+    void saleDateTakesATypedDate_data()
+    {
+        QTest::addColumn<int>("reachedBy"); // Tab from the workplace, Backtab from the ID
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("Tab, dashes") << int(Qt::Key_Tab) << "2014-01-17" << QDate(2014, 1, 17);
+        QTest::newRow("Backtab, dashes")
+            << int(Qt::Key_Backtab) << "2014-01-17" << QDate(2014, 1, 17);
+        QTest::newRow("Backtab, digits only")
+            << int(Qt::Key_Backtab) << "20131231" << QDate(2013, 12, 31);
+        QTest::newRow("Tab, short month and day")
+            << int(Qt::Key_Tab) << "2014/1/7" << QDate(2014, 1, 7);
+        QTest::newRow("letters are no part of a date")
+            << int(Qt::Key_Tab) << "2014x-01y-17" << QDate(2014, 1, 17);
+    }
+
+    void saleDateTakesATypedDate()
+    {
+        QFETCH(int, reachedBy);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QVERIFY(openNew());
+        QWidget* from = reachedBy == Qt::Key_Tab ? field<QWidget>("RzComboBox_Work")
+                                                 : field<QWidget>("RzEdit_MemberID");
+        from->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(reachedBy));
+        auto* saleDate = field<QDateEdit>("RzDateTimePicker_SaleDate");
+        QCOMPARE(QApplication::focusWidget(), saleDate);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        // A separator in the day section stays there instead of moving on.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus);
+        QCOMPARE(QApplication::focusWidget(), saleDate);
+        QCOMPARE(saleDate->date(), date);
+        dlg->hide();
+    }
+
     void amountsNoColumnHoldsAreRefused_data()
     {
         QTest::addColumn<QString>("name");
