@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
   libmariadb-dev mariadb-server mariadb-client
-  fonts-nanum xvfb xauth imagemagick
+  fonts-nanum xvfb xauth imagemagick xdotool openbox xclip
   python3 libfreexl-dev python3-xlrd gnumeric qt6-translations-l10n
   galera-4 rsync
 )

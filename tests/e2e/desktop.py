@@ -1,0 +1,148 @@
+"""The real program on a real X server, driven as a person drives it.
+
+Xvfb with the openbox window manager, keys and clicks sent through X by
+xdotool, the clipboard read with xclip, and the database checked with the
+mariadb client. The offscreen platform of the other tests skips window
+activation and focus hand-over, where Tab traps and lost keys hide.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+PASSWORD = "qlomtx"
+
+
+def run(*args, check=True, env=None, input=None):
+    return subprocess.run(args, check=check, capture_output=True, text=True, env=env,
+                          input=input)
+
+
+class Database:
+    """A database of its own on the test run's MariaDB, with the demo data."""
+
+    def __init__(self, source, port, name):
+        self.port = port
+        self.name = name
+        self.sql(f"DROP DATABASE IF EXISTS {name}; CREATE DATABASE {name} CHARACTER SET utf8mb4",
+                 database=None)
+        for script in ("store/schema.sql", "store/demo-data.sql"):
+            with open(os.path.join(source, script), encoding="utf-8") as f:
+                self.sql(f.read())
+
+    def sql(self, statements, database=""):
+        db = self.name if database == "" else database
+        args = ["mariadb", "--no-defaults", "--protocol=tcp", "-h127.0.0.1", f"-P{self.port}",
+                "-uroot", f"-p{PASSWORD}", "--default-character-set=utf8mb4", "-N", "-B"]
+        if db:
+            args.append(db)
+        return run(*args, input=statements).stdout
+
+    def value(self, query):
+        return self.sql(query).split("\n")[0]
+
+
+class Desktop:
+    """Xvfb + openbox on a free display."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-ac", "-nolisten",
+             "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+    def xdotool(self, *args):
+        return run("xdotool", *args, env=self.env, check=False).stdout.strip()
+
+    def keys(self, *names):
+        for name in names:
+            self.xdotool("key", "--clearmodifiers", name)
+            time.sleep(0.08)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "40", text)
+        time.sleep(0.1)
+
+    def active_title(self):
+        return self.xdotool("getactivewindow", "getwindowname")
+
+    def wait_title(self, title, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.active_title() == title:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def click(self, title, x, y):
+        """Clicks at (x, y) inside the client area of the window with this title."""
+        wid = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$").split("\n")[0]
+        self.xdotool("mousemove", "--window", wid, str(x), str(y), "click", "1")
+        time.sleep(0.3)
+
+    def clipboard(self):
+        return run("xclip", "-selection", "clipboard", "-o", env=self.env, check=False).stdout
+
+    def screenshot(self, path):
+        run("import", "-window", "root", path, env=self.env, check=False)
+
+
+class Program:
+    """A copy of the built program in a folder of its own, with a settings file
+    that points it at the test database, so that its User.ini stays there."""
+
+    def __init__(self, desktop, build, database):
+        self.desktop = desktop
+        self.folder = tempfile.mkdtemp(prefix="telu-e2e-")
+        shutil.copy(os.path.join(build, "telu-erp"), self.folder)
+        conf = os.path.join(self.folder, "telu-erp.conf")
+        with open(conf, "w", encoding="utf-8") as f:
+            f.write(f"[database]\nhost = 127.0.0.1\nport = {database.port}\n"
+                    f"name = {database.name}\n")
+        self.process = None
+
+    def start(self, user=None):
+        cmd = [os.path.join(self.folder, "telu-erp")]
+        if user:
+            cmd = ["runuser", "-u", user, "--"] + cmd
+        self.process = subprocess.Popen(cmd, env=self.desktop.env, cwd=self.folder,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return self.desktop.wait_title("Login")
+
+    def sign_in(self, user, password):
+        d = self.desktop
+        d.type(user)
+        d.keys("Tab")
+        d.type(password)
+        d.keys("Return")
+        return d.wait_title("TELU ERP System")
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def stop(self):
+        if self.running():
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        shutil.rmtree(self.folder, ignore_errors=True)

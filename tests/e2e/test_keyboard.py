@@ -1,0 +1,145 @@
+"""The keyboard paths staff use all day, on a real X server: the tab order of the
+sign-in dialog, the sales entry dialog and a sales list page, dates typed into
+every date field, and Enter in an amount field.
+
+Run by CTest with TELU_BUILD_DIR (the build folder) and TELU_TEST_DB_PORT (the
+test run's MariaDB).
+"""
+
+import datetime
+import os
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import Database, Desktop, Program  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.environ.get("TELU_BUILD_DIR", os.path.join(SOURCE, "build"))
+PORT = os.environ.get("TELU_TEST_DB_PORT")
+
+MAIN = "TELU ERP System"
+ENTRY = "매출관리"
+# Client-area places of the main window's mouse targets (fixed layout).
+BUSINESS_BUTTON = (162, 22)
+INSERT_BUTTON = (766, 62)
+PC_ROOM_ITEM = (83, 265)
+PC_ROOM_DATE = (440, 62)
+
+
+def missing_tools():
+    return [t for t in ("Xvfb", "openbox", "xdotool", "xclip", "mariadb")
+            if shutil.which(t) is None]
+
+
+@unittest.skipIf(missing_tools() or not PORT,
+                 f"needs {missing_tools() or 'TELU_TEST_DB_PORT'}")
+class KeyboardTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.db = Database(SOURCE, int(PORT), "t_e2e_keyboard")
+        cls.desktop = Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        self.program = Program(self.desktop, BUILD, self.db)
+        self.assertTrue(self.program.start(), "the sign-in dialog did not come up")
+
+    def tearDown(self):
+        self.program.stop()
+
+    def signed_in(self):
+        self.assertTrue(self.program.sign_in("admin", "admin123"), "sign-in failed")
+        self.desktop.click(MAIN, *BUSINESS_BUTTON)
+
+    def test_sign_in_tab_order(self):
+        # ID, password, OK, Cancel, the remember box: ticked with Space, then
+        # back to OK with Shift+Tab.
+        d = self.desktop
+        d.type("admin")
+        d.keys("Tab")
+        d.type("admin123")
+        d.keys("Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return")
+        d.keys("Return")  # the question whether to remember: OK
+        self.assertTrue(d.wait_title(MAIN), "OK did not sign in")
+        with open(os.path.join(self.program.folder, "User.ini"), encoding="utf-8") as f:
+            self.assertIn("[admin]", f.read())
+
+    def test_sales_entry_tab_order_typed_date_and_enter_in_an_amount(self):
+        self.signed_in()
+        d = self.desktop
+        d.click(MAIN, *INSERT_BUTTON)
+        self.assertTrue(d.wait_title(ENTRY))
+        # A new record opens on the card amount; back to the workplace, then
+        # every field in tab order. The last amount ends with Enter, which
+        # saves with totals computed from the fields as they stand.
+        d.keys(*["shift+Tab"] * 5)
+        d.keys("Tab")
+        d.type("2014-01-17")
+        d.keys("Tab")
+        d.type("pcstaff")
+        d.keys("Tab")
+        d.type("0800")
+        d.keys("Tab")
+        d.type("1700")
+        d.keys("Tab")
+        d.type("700")
+        d.keys("Tab")
+        d.type("300")
+        d.keys("Tab")
+        d.type("5")
+        d.keys("Return")
+        self.assertTrue(d.wait_title(MAIN), "OK did not close the dialog")
+        self.assertEqual(
+            self.db.value("SELECT CONCAT_WS('|', WORK_ID, SALE_DATE, MEMBER_ID, BEGIN_TIME, "
+                          "END_TIME, CARD_AMT, CASH_AMT, ETC_AMT, SALE_AMT, CLOSING_AMT) FROM "
+                          "sales ORDER BY ID DESC LIMIT 1"),
+            "PC01|2014-01-17|pcstaff|08:00:00|17:00:00|700|300|5|1000|1000")
+
+    def grid_rows(self):
+        """Selects every row of the grid that has the focus and copies them."""
+        self.desktop.keys("ctrl+a", "ctrl+c")
+        time.sleep(0.3)
+        return [r for r in self.desktop.clipboard().split("\n") if r.strip()]
+
+    def test_list_page_date_filter_and_tab_order(self):
+        self.signed_in()
+        d = self.desktop
+        d.click(MAIN, *PC_ROOM_ITEM)
+        day = datetime.date.today() - datetime.timedelta(days=1)
+        # The PC room page's order: grid, Search, staff, Insert, Delete, date.
+        d.click(MAIN, *PC_ROOM_DATE)
+        d.type(day.isoformat())
+        d.keys("shift+Tab", "shift+Tab", "shift+Tab")
+        d.type("이피")
+        d.keys("Return")
+        time.sleep(1)
+        d.keys("shift+Tab", "shift+Tab")
+        rows = self.grid_rows()
+        self.assertEqual(len(rows), 2, rows)  # the record and the total row
+        self.assertIn(day.isoformat(), rows[0])
+        self.assertIn("이피씨", rows[0])
+        # Tab leaves the date filter, the last control of the page, and
+        # Shift+Tab comes back to it: a trapped Tab would land Shift+Tab on
+        # Delete, where the typed date goes nowhere.
+        d.click(MAIN, *PC_ROOM_DATE)
+        d.keys("Tab", "shift+Tab")
+        earlier = day - datetime.timedelta(days=1)
+        d.type(earlier.isoformat())
+        # Enter searches from the staff field (this page's date field keeps it).
+        d.keys("shift+Tab", "shift+Tab", "shift+Tab", "Return")
+        time.sleep(1)
+        d.keys("shift+Tab", "shift+Tab")
+        rows = self.grid_rows()
+        self.assertEqual(len(rows), 2, rows)
+        self.assertIn(earlier.isoformat(), rows[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
