@@ -201,8 +201,17 @@ void StringGrid::setProportionalColumnSizing(bool on)
 void StringGrid::setCellsEditable(bool editable)
 {
     m_editable = editable;
-    setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
-                             : QAbstractItemView::NoEditTriggers);
+    // Typing starts editing the current cell with the key typed; a double
+    // click or F2 opens it as it stands. Not on a change of the current cell:
+    // an editor opened that way before the window is on screen keeps the grid
+    // editing nothing visible, and every key is dropped until a click. Not on
+    // a click of the selected cell either: that edit starts after the double
+    // click interval, selects the text typed meanwhile and the next key
+    // replaces it ("8000" became "000").
+    setEditTriggers(editable
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
 }
 
 void StringGrid::setBoldCurrentCell(bool bold)

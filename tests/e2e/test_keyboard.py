@@ -27,6 +27,11 @@ BUSINESS_BUTTON = (162, 22)
 INSERT_BUTTON = (766, 62)
 PC_ROOM_ITEM = (83, 265)
 PC_ROOM_DATE = (440, 62)
+# Client-area places in the sales entry and expense list dialogs.
+SPEND = "지출내역"
+SPEND_AMOUNT_ROW_1 = (220, 36)
+SPEND_OK = (144, 263)
+ENTRY_OK = (208, 242)
 
 
 def missing_tools():
@@ -101,6 +106,34 @@ class KeyboardTest(unittest.TestCase):
                           "END_TIME, CARD_AMT, CASH_AMT, ETC_AMT, SALE_AMT, CLOSING_AMT) FROM "
                           "sales ORDER BY ID DESC LIMIT 1"),
             "PC01|2014-01-17|pcstaff|08:00:00|17:00:00|700|300|5|1000|1000")
+
+    def test_expense_list_loses_no_key(self):
+        self.signed_in()
+        d = self.desktop
+        d.click(MAIN, *INSERT_BUTTON)
+        self.assertTrue(d.wait_title(ENTRY))
+        d.type("9000")
+        d.keys("Tab", "Tab", "Tab", "space")
+        self.assertTrue(d.wait_title(SPEND))
+        # Typed at once: the list opens with its first content cell current.
+        d.type("water")
+        d.keys("Tab")
+        d.type("100")
+        d.keys("Tab")
+        # A click on the cell that is already current, and typing at once.
+        d.click(SPEND, *SPEND_AMOUNT_ROW_1)
+        d.click(SPEND, *SPEND_AMOUNT_ROW_1)
+        d.type("8000")
+        d.keys("Tab")
+        d.click(SPEND, *SPEND_OK)
+        self.assertTrue(d.wait_title(ENTRY))
+        d.click(ENTRY, *ENTRY_OK)
+        self.assertTrue(d.wait_title(MAIN), "OK did not close the dialog")
+        self.assertEqual(
+            self.db.value("SELECT CONCAT_WS('|', r.CARD_AMT, r.SPEND_HIST, s.SPEND_CONTENT, "
+                          "s.SPEND_AMT) FROM sales r JOIN spend s ON s.SALES_ID = r.ID "
+                          "ORDER BY r.ID DESC LIMIT 1"),
+            "9000|water/|water|8000")
 
     def grid_rows(self):
         """Selects every row of the grid that has the focus and copies them."""
