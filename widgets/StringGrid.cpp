@@ -1,6 +1,7 @@
 #include "widgets/StringGrid.h"
 
 #include "widgets/CheckHeaderView.h"
+#include "widgets/TabChain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -318,9 +319,38 @@ void StringGrid::copyToClipboard() const
         QApplication::clipboard()->setText(text);
 }
 
+bool StringGrid::atTabEdge(bool forward) const
+{
+    const QModelIndex current = currentIndex();
+    if (!tabKeyNavigation() || !current.isValid())
+        return false;
+    if (forward)
+        return current.row() == model()->rowCount() - 1 &&
+               current.column() == model()->columnCount() - 1;
+    return current.row() == 0 && current.column() <= (m_fixedFirstColumn ? 1 : 0);
+}
+
+void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && atTabEdge(next)) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        moveFocusAlongChain(window(), next);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 void StringGrid::keyPressEvent(QKeyEvent* event)
 {
     emit keyDown(event->key());
+    const bool tab = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    const bool backtab = event->key() == Qt::Key_Backtab ||
+                         (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+    if ((tab || backtab) && atTabEdge(tab)) {
+        moveFocusAlongChain(window(), tab);
+        return;
+    }
     if (event->matches(QKeySequence::Copy) && !(m_editable && state() == EditingState)) {
         copyToClipboard();
         return;

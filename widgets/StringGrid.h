@@ -101,9 +101,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Tab walks the cells of an editable grid; from its last cell (Shift+Tab:
+    // its first) it leaves the grid instead of wrapping around inside it.
+    bool atTabEdge(bool forward) const;
     friend class StringGridModel;
     void emitCheckBoxClick(int row, bool state);
     void toggleAllFromHeader();

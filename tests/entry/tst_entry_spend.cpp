@@ -266,6 +266,38 @@ private slots:
         QVERIFY(openAfterEscape);
     }
 
+    void tabLeavesTheGridAtItsEnds_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("cell selected") << false;
+        QTest::newRow("cell being edited") << true;
+    }
+
+    void tabLeavesTheGridAtItsEnds()
+    {
+        QFETCH(bool, editing);
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        QAbstractItemModel* model = dlg->SG_Spend->model();
+        const auto press = [&](const QModelIndex& at, Qt::Key key) {
+            dlg->SG_Spend->setFocus();
+            dlg->SG_Spend->setCurrentIndex(at);
+            if (editing)
+                dlg->SG_Spend->edit(at);
+            QTest::keyClick(QApplication::focusWidget(), key);
+        };
+        // Tab walks the cells, and from the last one goes on to OK.
+        press(model->index(0, 1), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus == dlg->SG_Spend || dlg->SG_Spend->isAncestorOf(focus));
+        QCOMPARE(dlg->SG_Spend->currentIndex(), model->index(0, 2));
+        press(model->index(model->rowCount() - 1, 3), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dlg->RzBitBtn1);
+        // Shift+Tab from the first content cell leaves backwards.
+        press(model->index(0, 1), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), dlg->RzBitBtn2);
+    }
+
     void escapeClosesOnlyFromTheWindowItself()
     {
         bool openAfterGridEscape = false;
