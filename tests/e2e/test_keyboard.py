@@ -135,6 +135,28 @@ class KeyboardTest(unittest.TestCase):
                           "ORDER BY r.ID DESC LIMIT 1"),
             "9000|water/|water|8000")
 
+    @unittest.skipIf(os.geteuid() != 0, "needs root to run the program as another user")
+    def test_sign_in_from_a_folder_the_user_cannot_write(self):
+        # Run as nobody from a folder it may not write, with no configuration
+        # folder either: remembering the sign-in fails, and the dialog must
+        # stay for the user to untick the box and sign in.
+        self.program.stop()
+        self.program = Program(self.desktop, BUILD, self.db)
+        os.chmod(self.program.folder, 0o755)
+        self.assertTrue(self.program.start(user="nobody"))
+        d = self.desktop
+        d.type("admin")
+        d.keys("Tab")
+        d.type("admin123")
+        d.keys("Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return")
+        d.keys("Return")  # remember? OK
+        time.sleep(1)
+        d.keys("Return")  # the failure to write: OK
+        self.assertTrue(d.wait_title("Login"), "the sign-in dialog went away")
+        self.assertTrue(self.program.running(), "the program ended")
+        d.keys("Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return")
+        self.assertTrue(d.wait_title(MAIN), "could not sign in without remembering")
+
     def grid_rows(self):
         """Selects every row of the grid that has the focus and copies them."""
         self.desktop.keys("ctrl+a", "ctrl+c")
