@@ -330,6 +330,21 @@ bool StringGrid::atTabEdge(bool forward) const
     return current.row() == 0 && current.column() <= (m_fixedFirstColumn ? 1 : 0);
 }
 
+QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTableView::moveCursor(action, modifiers);
+    // The fixed first column holds row numbers: Tab passes over it.
+    if (m_fixedFirstColumn && next.isValid() && next.column() == 0) {
+        if (action == MoveNext)
+            next = next.siblingAtColumn(1);
+        else if (action == MovePrevious && next.row() > 0)
+            next = next.sibling(next.row() - 1, model()->columnCount() - 1);
+        else if (action == MovePrevious)
+            next = currentIndex();
+    }
+    return next;
+}
+
 void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const bool next = hint == QAbstractItemDelegate::EditNextItem;

@@ -291,6 +291,11 @@ private slots:
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus == dlg->SG_Spend || dlg->SG_Spend->isAncestorOf(focus));
         QCOMPARE(dlg->SG_Spend->currentIndex(), model->index(0, 2));
+        // From the end of a row to the next row's content, past the numbers.
+        press(model->index(0, 3), Qt::Key_Tab);
+        QCOMPARE(dlg->SG_Spend->currentIndex(), model->index(1, 1));
+        press(model->index(1, 1), Qt::Key_Backtab);
+        QCOMPARE(dlg->SG_Spend->currentIndex(), model->index(0, 3));
         press(model->index(model->rowCount() - 1, 3), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), dlg->RzBitBtn1);
         // Shift+Tab from the first content cell leaves backwards.
