@@ -101,8 +101,13 @@ class Desktop:
     def clipboard(self):
         return run("xclip", "-selection", "clipboard", "-o", env=self.env, check=False).stdout
 
-    def screenshot(self, path):
-        run("import", "-window", "root", path, env=self.env, check=False)
+    def screenshot(self, path, title=None):
+        """The whole screen, or the window with this title."""
+        target = "root"
+        if title:
+            target = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$").split("\n")[0]
+        # import with no window waits for a click: never let it.
+        run("import", "-window", target or "root", path, env=self.env, check=False)
 
 
 class Program:

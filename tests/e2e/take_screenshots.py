@@ -1,0 +1,65 @@
+"""Retakes the screenshots of docs/screenshots from the built program on Xvfb
+with the demo data:  python3 tests/e2e/take_screenshots.py [BUILD_DIR]"""
+
+import datetime
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import Database, Desktop, Program  # noqa: E402
+from test_keyboard import (BUSINESS_BUTTON, ENTRY, INSERT_BUTTON, MAIN,  # noqa: E402
+                           PC_ROOM_DATE, PC_ROOM_ITEM, SOURCE, SPEND)
+
+build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build")
+out = os.path.join(SOURCE, "docs", "screenshots")
+server = tempfile.mkdtemp(prefix="telu-shots-db-")
+db_sh = os.path.join(SOURCE, "scripts", "db.sh")
+subprocess.run([db_sh, "start", server, "auto"], check=True)
+try:
+    with open(os.path.join(server, "port")) as f:
+        db = Database(SOURCE, int(f.read()), "telu_erp")
+    d = Desktop()
+    p = Program(d, build, db)
+    try:
+        p.start()
+        d.type("admin")
+        d.screenshot(os.path.join(out, "signin.png"), "Login")
+        d.keys("Tab")
+        d.type("admin123")
+        d.keys("Return")
+        d.wait_title(MAIN)
+        time.sleep(1.5)  # the blur fades in
+        d.screenshot(os.path.join(out, "main-home.png"), MAIN)
+        d.click(MAIN, *BUSINESS_BUTTON)
+        d.screenshot(os.path.join(out, "main-business.png"), MAIN)
+        d.click(MAIN, 710, 62)  # Search
+        time.sleep(1)
+        d.screenshot(os.path.join(out, "sales-total.png"), MAIN)
+        d.click(MAIN, *PC_ROOM_ITEM)
+        d.click(MAIN, *PC_ROOM_DATE)
+        d.type((datetime.date.today() - datetime.timedelta(days=1)).isoformat())
+        d.keys("shift+Tab", "shift+Tab", "shift+Tab", "Return")
+        time.sleep(1)
+        d.screenshot(os.path.join(out, "sales-pcroom.png"), MAIN)
+        d.click(MAIN, *INSERT_BUTTON)
+        d.wait_title(ENTRY)
+        d.type("250000")
+        d.keys("Tab")
+        d.type("120000")
+        d.keys("Tab")
+        d.screenshot(os.path.join(out, "sales-entry.png"), ENTRY)
+        d.keys("Tab", "space")  # from the coupon on to the expense list button
+        d.wait_title(SPEND)
+        d.type("생수")
+        d.keys("Tab")
+        d.type("8000")
+        d.keys("Tab", "Tab")
+        d.screenshot(os.path.join(out, "expense-list.png"), SPEND)
+    finally:
+        p.stop()
+        d.close()
+finally:
+    subprocess.run([db_sh, "stop", server], check=False)
