@@ -82,8 +82,8 @@ TForm_Login::TForm_Login(QWidget* parent, signin::RememberedLogin remembered)
     setObjectName(QStringLiteral("Form_Login"));
     setWindowTitle(QStringLiteral("Login"));
     resize(330, 179);
-    // The password shows each character as a bullet, the glyph of code 7 in
-    // the original's font.
+    // The password shows each character as a bullet (U+2022), which every
+    // Korean font has.
     setStyleSheet(
         QStringLiteral("QLineEdit:focus { background-color: yellow; }"
                        "QLineEdit#RzEdit_password { lineedit-password-character: 8226; }"));

@@ -7,7 +7,7 @@ using entry::SalesValues;
 
 namespace {
 
-// The record of the worked example: PC01, 17 January 2014, 0900 to 1800,
+// One day's closing used throughout: PC01, 17 January 2014, 0900 to 1800,
 // staff01, card 200000, cash 150000, coupon 5000, water 8000 and tissue 4000.
 SalesValues example()
 {
