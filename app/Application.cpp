@@ -38,6 +38,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (m_inputMethodGuard.intercept(receiver, event))
+            return true;
         return QApplication::notify(receiver, event);
     } catch (const store::Failure& failure) {
         showFailure(failure.text());

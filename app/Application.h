@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/InputMethodGuard.h"
+
 #include <QApplication>
 
 // The program's application object. An exception that escapes an event
@@ -14,4 +16,9 @@ public:
 
     // Shows a failure's text as the default error handler does.
     static void showFailure(const QString& text);
+
+private:
+    // Sees every event before it is delivered: a syllable being composed
+    // stays in the field where it was typed.
+    InputMethodGuard m_inputMethodGuard;
 };

@@ -9,6 +9,8 @@ packages=(
   fonts-nanum xvfb xauth imagemagick xdotool openbox xclip
   python3 libfreexl-dev python3-xlrd gnumeric qt6-translations-l10n
   galera-4 rsync
+  x11-utils dbus-daemon
+  ibus ibus-hangul fcitx5 fcitx5-hangul fcitx5-frontend-qt6
 )
 
 missing=()
