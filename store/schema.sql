@@ -1,23 +1,35 @@
 -- Schema of database telu_erp. Tables member and work are maintained outside
 -- the program; sales and spend are written by it.
+--
+-- Texts compare under utf8mb4_uca1400_ai_ci (Unicode 14 weights, without
+-- regard to case or accents). utf8mb4_general_ci gives every character beyond
+-- the basic plane one and the same weight, so a staff-name prefix of one emoji
+-- or one rare hanja listed every name that began with any of them; here
+-- distinct characters stay distinct, and Latin letters still match in either
+-- case. The ID columns keep utf8mb4_general_ci: the search looks up member and
+-- work by them once per sales record, and a UCA comparison made those lookups
+-- about a tenth slower (docs/DESIGN.md). IDs are matched without regard to
+-- case at sign-in and by the joins, as before; an ID that differs from another
+-- only by a character beyond the basic plane counts as the same ID. Joined
+-- columns share their collation so that the primary keys serve the joins.
 
 CREATE TABLE IF NOT EXISTS work (
-  ID        VARCHAR(20)  NOT NULL,
+  ID        VARCHAR(20)  COLLATE utf8mb4_general_ci NOT NULL,
   WORK_NAME VARCHAR(100) NULL,
   PRIMARY KEY (ID)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_ai_ci;
 
 CREATE TABLE IF NOT EXISTS member (
-  ID         VARCHAR(50)  NOT NULL,
+  ID         VARCHAR(50)  COLLATE utf8mb4_general_ci NOT NULL,
   PASSWORD   VARCHAR(64)  NULL,
   NAME       VARCHAR(50)  NULL,
-  WORK_ID    VARCHAR(20)  NULL,
+  WORK_ID    VARCHAR(20)  COLLATE utf8mb4_general_ci NULL,
   WORK_GB    VARCHAR(20)  NULL,
   WORK_BEGIN DATETIME     NULL,
   WORK_END   DATETIME     NULL,
   LEVEL_ID   INT          NULL,
   PRIMARY KEY (ID)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_ai_ci;
 
 -- No foreign keys to member or work: the lists rely on records whose staff
 -- member or workplace has gone.
@@ -32,11 +44,11 @@ CREATE TABLE IF NOT EXISTS member (
 -- common case, so that index is left out. SALE_DATE is selective and safe.
 CREATE TABLE IF NOT EXISTS sales (
   ID          INT          NOT NULL AUTO_INCREMENT,
-  WORK_ID     VARCHAR(20)  NULL,
+  WORK_ID     VARCHAR(20)  COLLATE utf8mb4_general_ci NULL,
   SALE_DATE   DATE         NULL,
   BEGIN_TIME  TIME         NULL,
   END_TIME    TIME         NULL,
-  MEMBER_ID   VARCHAR(50)  NULL,
+  MEMBER_ID   VARCHAR(50)  COLLATE utf8mb4_general_ci NULL,
   SALE_AMT    INT          NULL,
   CARD_AMT    INT          NULL,
   CASH_AMT    INT          NULL,
@@ -48,7 +60,7 @@ CREATE TABLE IF NOT EXISTS sales (
   upd_date    DATE         NULL,
   PRIMARY KEY (ID),
   KEY sales_sale_date (SALE_DATE)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_ai_ci;
 
 -- An expense line goes with its sales record.
 CREATE TABLE IF NOT EXISTS spend (
@@ -58,9 +70,9 @@ CREATE TABLE IF NOT EXISTS spend (
   SPEND_CONTENT VARCHAR(1000) NULL,
   SPEND_AMT     INT          NULL,
   SPEND_ETC     VARCHAR(1000) NULL,
-  REG_MEMBER_ID VARCHAR(50)  NULL,
+  REG_MEMBER_ID VARCHAR(50)  COLLATE utf8mb4_general_ci NULL,
   REG_DATE      DATE         NULL,
   PRIMARY KEY (ID),
   KEY spend_sales_id (SALES_ID),
   CONSTRAINT spend_sales FOREIGN KEY (SALES_ID) REFERENCES sales (ID) ON DELETE CASCADE
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_ai_ci;

@@ -290,6 +290,57 @@ private slots:
         QCOMPARE(p->grid->cell(7, totalRow), saleSum);
     }
 
+    // A name prefix matches character by character: emoji and hanja beyond the
+    // basic plane are told apart, Latin letters match in either case and with
+    // or without accents.
+    void namePrefixTellsCharactersApart_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("emoji") << "😍" << QStringList{"11"};
+        QTest::newRow("neighbouring emoji") << "😀" << QStringList{"12"};
+        QTest::newRow("emoji and Hangul") << "😍민" << QStringList{"11"};
+        QTest::newRow("rare hanja") << "𠀀" << QStringList{"14"};
+        QTest::newRow("neighbouring rare hanja") << "𠀁" << QStringList{"15"};
+        QTest::newRow("common hanja") << "金" << QStringList{"16"};
+        QTest::newRow("Hangul syllable") << "김" << QStringList{"1", "3", "4", "17"};
+        QTest::newRow("Hangul syllables") << "김민" << QStringList{"17"};
+        QTest::newRow("Hangul, other vowel") << "기" << QStringList{};
+        QTest::newRow("Latin, lower case") << "kim" << QStringList{"18", "19", "22"};
+        QTest::newRow("Latin, upper case") << "KIM" << QStringList{"18", "19", "22"};
+        QTest::newRow("Latin, mixed case") << "kIM m" << QStringList{"18", "22"};
+        QTest::newRow("accent, upper case") << "JOSÉ" << QStringList{"20", "21"};
+        QTest::newRow("accent left out") << "jose" << QStringList{"20", "21"};
+    }
+
+    void namePrefixTellsCharactersApart()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, ids);
+        testdb::exec(QStringLiteral(
+            "INSERT INTO member (ID, NAME, WORK_ID, LEVEL_ID) VALUES ('e1', '😍민지', 'PC01', 4),"
+            " ('e2', '😀철수', 'PC01', 4), ('e3', '🍕', 'PC01', 4), ('h1', '𠀀영희', 'PC01', 4),"
+            " ('h2', '𠀁순자', 'PC01', 4), ('h3', '金수철', 'PC01', 4),"
+            " ('k1', '김민준', 'PC01', 4), ('l1', 'Kim Minjun', 'PC01', 4),"
+            " ('l2', 'KIMBERLY', 'PC01', 4), ('a1', 'José', 'PC01', 4), ('a2', 'Jose', 'PC01', 4);"
+            "INSERT INTO sales (ID, WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT) VALUES"
+            " (11, 'PC01', '2014-01-20', 'e1', 1), (12, 'PC01', '2014-01-20', 'e2', 1),"
+            " (13, 'PC01', '2014-01-20', 'e3', 1), (14, 'PC01', '2014-01-20', 'h1', 1),"
+            " (15, 'PC01', '2014-01-20', 'h2', 1), (16, 'PC01', '2014-01-20', 'h3', 1),"
+            " (17, 'PC01', '2014-01-20', 'k1', 1), (18, 'PC01', '2014-01-20', 'l1', 1),"
+            " (19, 'PC01', '2014-01-20', 'l2', 1), (20, 'PC01', '2014-01-20', 'a1', 1),"
+            " (21, 'PC01', '2014-01-20', 'a2', 1),"
+            // Staff and workplace IDs typed in another case still find theirs.
+            " (22, 'pc01', '2014-01-20', 'L1', 1);"));
+        Ledger l;
+        l.total->member->setText(prefix);
+        l.total->searchButton->click();
+        QCOMPARE(Ledger::column(l.total, 1), ids + QStringList{""});
+        const int row = Ledger::column(l.total, 1).indexOf(QStringLiteral("22"));
+        if (row >= 0)
+            QCOMPARE(l.total->grid->cell(2, row + 1), QStringLiteral("강남 PC방"));
+    }
+
     void searchOnOnePageEmptiesTheOthers()
     {
         Ledger l;
