@@ -3,30 +3,28 @@
 # and 1,000,000 records (our schema, and a copy with primary keys only), then
 # compares the page's search with the mariadb client in the same run.
 #   bench/run.sh [SIZES...]      default: 100000 1000000
+# TELU_BUILD_DIR names another configured build folder to build and measure
+# instead of build/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TELU_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" >/dev/null
+if [ "$build" = "$root/build" ]; then
+  "$root/scripts/build.sh" >/dev/null
+else
+  cmake --build "$build" --target bench_ledger >/dev/null
+fi
 TELU_DB_BUFFER_POOL=${TELU_DB_BUFFER_POOL:-2G} "$root/scripts/sandbox.sh" start
-sql() { "$root/scripts/db.sh" sql "$root/.sandbox" "$@"; }
-
-fill() {
-  local db=$1 records=$2
-  if [ "$(sql -N -e "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='$db' AND table_name='sales'")" = 1 ] &&
-     [ "$(sql -N "$db" -e 'SELECT COUNT(*) FROM sales')" = "$records" ]; then
-    return
-  fi
-  echo "filling $db with $records records"
-  sql -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db CHARACTER SET utf8mb4"
-  sql "$db" < "$root/store/schema.sql"
-  { echo "SET @records = $records;"; cat "$root/bench/fill.sql"; } | sql "$db"
-  sql "$db" -e "ANALYZE TABLE sales, member, work, spend" >/dev/null
-}
+. "$root/bench/common.sh"
 
 # The same rows under primary keys only: the reference for the schema's indexes.
 copy_pk() {
   local from=$1 db=$2
-  [ "$(sql -N -e "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='$db' AND table_name='sales'")" = 1 ] && return
+  local m
+  m=$(sql -N "$from" -e "SELECT mark FROM bench_schema")
+  marked "$db" "$m" &&
+    [ "$(sql -N "$db" -e 'SELECT COUNT(*) FROM sales')" = "$(sql -N "$from" -e 'SELECT COUNT(*) FROM sales')" ] &&
+    return
   sql -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db CHARACTER SET utf8mb4"
   for t in work member sales; do
     sql -e "CREATE TABLE $db.$t LIKE $from.$t"
@@ -36,12 +34,13 @@ copy_pk() {
     sql -e "INSERT INTO $db.$t SELECT * FROM $from.$t"
   done
   sql "$db" -e "ANALYZE TABLE sales, member, work" >/dev/null
+  mark "$db" "$m"
 }
 
 for n in "${@:-100000 1000000}"; do
   for size in $n; do
     fill "bench_$size" "$size"
     copy_pk "bench_$size" "bench_${size}_pk"
-    python3 "$root/bench/compare.py" "$root/build" 3306 "bench_$size" "bench_${size}_pk"
+    python3 "$root/bench/compare.py" "$build" 3306 "bench_$size" "bench_${size}_pk"
   done
 done
