@@ -2,15 +2,17 @@
 """Times the sales search through the page code against the mariadb client
 running the same statement, in one run, and prints their ratios.
 
-usage: compare.py BUILD_DIR PORT DATABASE [DATABASE_PK]"""
+usage: compare.py BUILD_DIR PORT DATABASE [DATABASE_PK]
+
+Other scripts import it for its search shapes and its client runs."""
 import os
 import subprocess
 import sys
 import time
 import datetime
 
-build, port, db = sys.argv[1], sys.argv[2], sys.argv[3]
-db_pk = sys.argv[4] if len(sys.argv) > 4 else None
+# Set by main(), or by the script that imports this one.
+build, port = None, "3306"
 
 HEAD = ("SELECT sales.ID, work.WORK_NAME, sales.SALE_DATE, sales.BEGIN_TIME, sales.END_TIME, "
         "member.NAME, sales.SALE_AMT, sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, "
@@ -40,9 +42,13 @@ def run(cmd, keep_output=False):
     return elapsed, usage.ru_maxrss, out.decode()
 
 
+def client_cmd(database, statement):
+    return ["mariadb", "--no-defaults", "--protocol=tcp", "-h127.0.0.1", f"-P{port}",
+            "-uroot", "-pqlomtx", "--batch", database, "-e", statement]
+
+
 def client(database, statement):
-    return run(["mariadb", "--no-defaults", "--protocol=tcp", "-h127.0.0.1", f"-P{port}",
-                "-uroot", "-pqlomtx", "--batch", database, "-e", statement])
+    return run(client_cmd(database, statement))
 
 
 def ours(database, work, date, name):
@@ -59,7 +65,7 @@ def best(f, times=3):
     return min((f() for _ in range(times)), key=lambda r: r[1] if len(r) == 4 else r[0])
 
 
-def page_vs_client(shape):
+def page_vs_client(db, shape):
     work, date, name, tail = SHAPES[shape]
     client(db, HEAD + tail)  # warm the server's caches for both
     rows, t_ours, mem_ours, scroll = best(lambda: ours(db, work, date, name))
@@ -70,19 +76,27 @@ def page_vs_client(shape):
           f"scroll to end {scroll} ms")
 
 
-print(f"database {db}")
-page_vs_client("no filter")
-page_vs_client("one date")
+def main():
+    global build, port
+    build, port, db = sys.argv[1], sys.argv[2], sys.argv[3]
+    db_pk = sys.argv[4] if len(sys.argv) > 4 else None
+    print(f"database {db}")
+    page_vs_client(db, "no filter")
+    page_vs_client(db, "one date")
 
-if db_pk:
-    print(f"client time per search shape: our schema ({db}) against primary keys only ({db_pk})")
-    for shape, (_, _, _, tail) in SHAPES.items():
-        client(db, HEAD + tail)
-        client(db_pk, HEAD + tail)
-        # Alternate the two so that a busy moment of the machine hits both alike.
-        t_ours, t_pk = float("inf"), float("inf")
-        for _ in range(5):
-            t_ours = min(t_ours, client(db, HEAD + tail)[0])
-            t_pk = min(t_pk, client(db_pk, HEAD + tail)[0])
-        print(f"  {shape:18} ours {t_ours:6.2f} s  primary keys only {t_pk:6.2f} s  "
-              f"ratio {t_ours / t_pk:4.2f}")
+    if db_pk:
+        print(f"client time per search shape: our schema ({db}) against primary keys only ({db_pk})")
+        for shape, (_, _, _, tail) in SHAPES.items():
+            client(db, HEAD + tail)
+            client(db_pk, HEAD + tail)
+            # Alternate the two so that a busy moment of the machine hits both alike.
+            t_ours, t_pk = float("inf"), float("inf")
+            for _ in range(5):
+                t_ours = min(t_ours, client(db, HEAD + tail)[0])
+                t_pk = min(t_pk, client(db_pk, HEAD + tail)[0])
+            print(f"  {shape:18} ours {t_ours:6.2f} s  primary keys only {t_pk:6.2f} s  "
+                  f"ratio {t_ours / t_pk:4.2f}")
+
+
+if __name__ == "__main__":
+    main()
