@@ -6,6 +6,7 @@
 #include "signin/TForm_Login.h"
 #include "store/Convert.h"
 #include "widgets/DatePicker.h"
+#include "widgets/Placement.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -26,20 +27,6 @@ namespace {
 constexpr int lineRows = 9;
 
 const QString zero = QStringLiteral("0");
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
-                  int width, int height)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The captions end where the fields begin; a wider font grows them leftwards.
-    const int right = left + width;
-    const int w = std::max(width, label->sizeHint().width());
-    const int h = std::max(height, label->sizeHint().height());
-    label->setGeometry(right - w, top + (height - h) / 2, w, h);
-    return label;
-}
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int width, int height,
                     bool rightAligned)

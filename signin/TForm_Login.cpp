@@ -5,6 +5,7 @@
 #include "store/Connection.h"
 #include "store/Failure.h"
 #include "store/Query.h"
+#include "widgets/Placement.h"
 #include "widgets/TabChain.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
 
 TForm_Login* Form_Login = nullptr;
 
@@ -38,28 +38,6 @@ int keyCode(const QKeyEvent* event)
     default:
         return 0;
     }
-}
-
-// A control keeps its designed place when its text fits the font; otherwise it
-// grows, staying centred on its designed line. A caption grows leftwards, so
-// that it still ends where its field begins.
-void placeGrown(QWidget* w, int left, int top, int width, int height, bool growLeft)
-{
-    const QSize hint = w->sizeHint();
-    const int grownWidth = std::max(width, hint.width());
-    const int grownHeight = std::max(height, hint.height());
-    const int x = growLeft ? left + width - grownWidth : left;
-    w->setGeometry(x, top + (height - grownHeight) / 2, grownWidth, grownHeight);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
-                  int width, int height)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    placeGrown(label, left, top, width, height, true);
-    return label;
 }
 
 // Blanks and control characters at either end do not count as input.
