@@ -89,6 +89,9 @@ void CutProxy::loop()
         }
         if (::poll(fds.data(), fds.size(), 1000) <= 0)
             continue;
+        // Only the pairs polled have entries in fds; one accepted now waits
+        // for the next round.
+        const std::size_t polled = pairs.size();
         if (fds[1].revents & POLLIN) {
             const int client = ::accept(m_listen, nullptr, nullptr);
             const int server = client >= 0 && !m_refusing ? connectTo(m_target) : -1;
@@ -98,7 +101,7 @@ void CutProxy::loop()
                 ::close(client);
         }
         // Walk backwards: a dropped pair shifts only the ones already seen.
-        for (std::size_t i = pairs.size(); i-- > 0;) {
+        for (std::size_t i = polled; i-- > 0;) {
             const pollfd& c = fds[2 + 2 * i];
             const pollfd& s = fds[3 + 2 * i];
             bool closed = false;
