@@ -142,15 +142,9 @@ SalesRecordWriter::Outcome SalesRecordWriter::transaction(const SalesWrite& writ
             // The id this connection's insert got: another client's insert in
             // between cannot capture the lines.
             written.salesId = lastInsertId();
-            if (!write.values.spendHist.trimmed().isEmpty() &&
-                store::strToInt(write.values.spendAmt) > 0) {
-                for (int n = 1; n < write.confirmed.size(); ++n) {
-                    const TSpendRecord& line = write.confirmed[n];
-                    if (lineCounts(line))
-                        run(spendInsertSql(written.salesId, write.values.saleDate, line,
-                                           write.values.memberId, write.today));
-                }
-            }
+            for (const TSpendRecord& line : linesWritten(write))
+                run(spendInsertSql(written.salesId, write.values.saleDate, line,
+                                   write.values.memberId, write.today));
         }
         m_current = written;
         if (beforeCommit)

@@ -78,6 +78,9 @@ private:
     Outcome transaction(const SalesWrite& write);
     Outcome writeLoop(const SalesWrite& write);
     SalesWrite over(const Written& stored, const SalesWrite& write);
+    // The lines a write puts into spend, without ids: a new record's only when
+    // it has a history and an expense total above 0, an existing record's
+    // when its lines are brought in line.
     static TSpendRecordArray linesWritten(const SalesWrite& write);
     bool isStored(const Written& written);
     int lastInsertId();
