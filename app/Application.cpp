@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
+#include "base/Failure.h"
 #include "store/Busy.h"
-#include "store/Failure.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -41,7 +41,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
         if (m_inputMethodGuard.intercept(receiver, event))
             return true;
         return QApplication::notify(receiver, event);
-    } catch (const store::Failure& failure) {
+    } catch (const base::Failure& failure) {
         showFailure(failure.text());
     } catch (const std::exception& e) {
         showFailure(QString::fromUtf8(e.what()));

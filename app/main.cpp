@@ -1,10 +1,10 @@
 #include "app/Application.h"
 #include "app/Skin.h"
 #include "app/TForm_Main.h"
+#include "base/Failure.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
-#include "store/Failure.h"
 #include "store/Settings.h"
 
 #include <QMessageBox>
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     // connects anywhere: never half configured.
     try {
         store::setSettings(store::loadSettings(store::settingsFolders()));
-    } catch (const store::Failure& failure) {
+    } catch (const base::Failure& failure) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("TELU ERP"), failure.text(),
                         QMessageBox::Ok);
         box.exec();

@@ -54,7 +54,7 @@ struct Save
 
 struct Writer
 {
-    explicit Writer(int number) : number(number), saver(&connection) {}
+    explicit Writer(int n) : number(n), saver(&connection) {}
     int number;
     store::Connection connection;
     entry::SalesRecordWriter saver;

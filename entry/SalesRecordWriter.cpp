@@ -1,8 +1,8 @@
 #include "entry/SalesRecordWriter.h"
 
+#include "base/WholeNumber.h"
 #include "entry/SalesStatements.h"
 #include "store/Connection.h"
-#include "store/Convert.h"
 #include "store/Failure.h"
 #include "store/Retry.h"
 
@@ -37,7 +37,7 @@ TSpendRecordArray SalesRecordWriter::linesWritten(const SalesWrite& write)
 {
     TSpendRecordArray lines;
     const bool written = write.salesId == 0 ? !write.values.spendHist.trimmed().isEmpty() &&
-                                                  store::strToIntDef(write.values.spendAmt, 0) > 0
+                                                  base::strToIntDef(write.values.spendAmt, 0) > 0
                                             : write.syncLines;
     for (int n = 1; written && n < write.confirmed.size(); ++n) {
         TSpendRecord line = write.confirmed[n];

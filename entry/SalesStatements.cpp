@@ -1,5 +1,6 @@
 #include "entry/SalesStatements.h"
 
+#include "base/WholeNumber.h"
 #include "store/Convert.h"
 
 #include <QSet>
@@ -22,7 +23,7 @@ const TSpendRecord* lineAt(const TSpendRecordArray& lines, int index)
 
 QString wholeNumber(const QString& text)
 {
-    return QString::number(store::strToIntDef(text, 0));
+    return QString::number(base::strToIntDef(text, 0));
 }
 
 QString timeValue(const QString& text)

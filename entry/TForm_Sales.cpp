@@ -1,10 +1,11 @@
 #include "entry/TForm_Sales.h"
 
+#include "base/DateTime.h"
+#include "base/WholeNumber.h"
 #include "entry/Message.h"
 #include "entry/SalesStatements.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
-#include "store/Convert.h"
 #include "widgets/DatePicker.h"
 #include "widgets/Placement.h"
 
@@ -41,34 +42,33 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int wi
 
 QString timeText(double dateTime)
 {
-    return QString::number(store::timeOfDayAsHhmm(dateTime));
+    return QString::number(base::timeOfDayAsHhmm(dateTime));
 }
 
 QDate dateOf(double dateTime)
 {
-    return store::dayZero.addDays(qint64(std::floor(dateTime)));
+    return base::dayZero.addDays(qint64(std::floor(dateTime)));
 }
 
 qint64 amountOf(const QLineEdit* field)
 {
-    return store::strToIntDef(field->text(), 0);
+    return base::strToIntDef(field->text(), 0);
 }
 
 // The sums are kept in 64 bits; one that the 32-bit amount columns cannot hold
 // would otherwise be written as 0.
 bool beyondAmountRange(const QLineEdit* field)
 {
-    bool ok = false;
-    const qlonglong value = field->text().toLongLong(&ok);
-    return ok &&
-           (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max());
+    const auto value = base::parseInt64(field->text());
+    return value &&
+           (*value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max());
 }
 
 // An amount the user typed: empty counts 0; anything else must be a whole
 // number that the INT column holds, or it would be written as 0.
 bool amountIsValid(const QLineEdit* field)
 {
-    return field->text().isEmpty() || store::parseInt(field->text()).has_value();
+    return field->text().isEmpty() || base::parseInt(field->text()).has_value();
 }
 
 // A shift time is a clock time HHMM, 0000 to 2400 with minutes below 60,
@@ -81,8 +81,8 @@ bool isClockTime(const QString& text)
     for (const QChar c : digits)
         if (c < u'0' || c > u'9')
             return false;
-    const int value = digits.toInt();
-    return value <= 2400 && value % 100 < 60;
+    const int value = base::parseInt(digits).value_or(-1);
+    return value >= 0 && value <= 2400 && value % 100 < 60;
 }
 
 } // namespace
@@ -208,7 +208,7 @@ void TForm_Sales::FormShow()
     DB_Connection();
     SetComboBox_Work();
     if (!gIDNum.trimmed().isEmpty()) {
-        m_recordId = store::strToInt(gIDNum.trimmed());
+        m_recordId = base::strToInt(gIDNum.trimmed());
         RzComboBox_Work->setFocus();
         UniQuery1.close();
         UniQuery1.setSql(entry::salesLoadSql(m_recordId));
@@ -344,7 +344,7 @@ bool TForm_Sales::checkTime(QLineEdit* field)
     // The integer conversion speaks first (an empty field raises its
     // message); what passes it must still be a clock time, or the server
     // would store "-100" as -01:00:00 or refuse "0975" in English.
-    store::strToInt(text);
+    base::strToInt(text);
     if (isClockTime(text))
         return true;
     entry::showMessage(this, QStringLiteral("잘못된 시간입니다. 다시입력해주세요"));

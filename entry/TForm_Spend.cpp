@@ -1,7 +1,7 @@
 #include "entry/TForm_Spend.h"
 
+#include "base/WholeNumber.h"
 #include "entry/Message.h"
-#include "store/Convert.h"
 #include "widgets/StringGrid.h"
 
 #include <QHeaderView>
@@ -134,10 +134,10 @@ bool TForm_Spend::SetSpendRecord()
         }
         const QString id = SG_Spend->cell(0, row).trimmed();
         rc_SpendRecord = TSpendRecord();
-        rc_SpendRecord.sSpendID = id.isEmpty() ? 0 : store::strToInt(id);
+        rc_SpendRecord.sSpendID = id.isEmpty() ? 0 : base::strToInt(id);
         rc_SpendRecord.sSpendCont = content;
         try {
-            rc_SpendRecord.sSpendAmt = store::strToInt(amount);
+            rc_SpendRecord.sSpendAmt = base::strToInt(amount);
         } catch (...) {
             SG_Spend->setCurrentIndex(SG_Spend->model()->index(row - 1, 2));
             SG_Spend->setFocus();

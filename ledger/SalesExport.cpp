@@ -1,8 +1,8 @@
 #include "ledger/SalesExport.h"
 
+#include "base/Failure.h"
+#include "base/WholeNumber.h"
 #include "store/Busy.h"
-#include "store/Convert.h"
-#include "store/Failure.h"
 #include "widgets/StringGrid.h"
 #include "xls/Workbook.h"
 
@@ -48,13 +48,9 @@ private:
         if (text.isEmpty())
             return {};
         if (amount) {
-            if (const auto n = store::parseInt(text))
-                return double(*n);
             // Sums of a long list may exceed 32 bits.
-            bool ok = false;
-            const qlonglong big = text.toLongLong(&ok);
-            if (ok)
-                return double(big);
+            if (const auto n = base::parseInt64(text))
+                return double(*n);
         }
         return text.toStdU16String();
     }
@@ -82,7 +78,7 @@ void SalesExport::write(const StringGrid* grid, const QString& path)
         GridRows rows(grid);
         xls::exportList(QFile::encodeName(path).toStdString(), sheetName, rows, 2);
     } catch (const xls::Error& e) {
-        throw store::Failure(QString::fromUtf8(e.what()));
+        throw base::Failure(QString::fromUtf8(e.what()));
     }
 }
 

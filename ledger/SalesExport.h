@@ -20,7 +20,7 @@ public:
 
     // Writes the grid into the workbook at path (a new one, or added to an
     // existing one), reading its rows as the file is written. Raises
-    // store::Failure with the reason when it cannot.
+    // base::Failure with the reason when it cannot.
     static void write(const StringGrid* grid, const QString& path);
 
     QFileDialog* SaveDialog1;

@@ -1,5 +1,8 @@
 #include "ledger/SalesLedger.h"
 
+#include "base/Failure.h"
+#include "base/Utf8Text.h"
+#include "base/WholeNumber.h"
 #include "ledger/LedgerStatements.h"
 #include "ledger/SalesListPage.h"
 #include "store/Busy.h"
@@ -30,24 +33,11 @@ qint64 amountOf(const char* text, std::size_t length)
 {
     if (!text)
         return 0;
-    std::size_t i = 0;
-    const bool negative = length > 0 && text[0] == '-';
-    if (negative)
-        ++i;
-    qint64 value = 0;
-    bool digits = i < length;
-    for (; i < length; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') {
-            digits = false;
-            break;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (!digits)
-        throw store::Failure(QStringLiteral("'%1' is not a valid integer value")
-                                 .arg(QString::fromUtf8(text, qsizetype(length))));
-    return negative ? -value : value;
+    const QByteArrayView digits(text, qsizetype(length));
+    if (const auto value = base::parseInt64(digits))
+        return *value;
+    throw base::Failure(
+        QStringLiteral("'%1' is not a valid integer value").arg(base::textFromUtf8(digits)));
 }
 
 } // namespace

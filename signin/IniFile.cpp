@@ -1,6 +1,6 @@
 #include "signin/IniFile.h"
 
-#include "store/Failure.h"
+#include "base/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ template <typename List, typename Member> auto named(List& list, const QString& 
 
 void failWrite(const QString& path)
 {
-    throw store::Failure(
+    throw base::Failure(
         QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
 }
 

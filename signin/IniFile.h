@@ -21,7 +21,7 @@ public:
     // Reads the file; a missing or unreadable file reads as empty.
     bool load();
     // Replaces the file whole, readable and writable by its owner only. Raises
-    // store::Failure "Unable to write to <path>" when it cannot; the old file
+    // base::Failure "Unable to write to <path>" when it cannot; the old file
     // then stays as it was.
     void save() const;
 

@@ -1,9 +1,9 @@
 #include "signin/TForm_Login.h"
 
+#include "base/Failure.h"
 #include "signin/LoginStatements.h"
 #include "signin/RememberedLogin.h"
 #include "store/Connection.h"
-#include "store/Failure.h"
 #include "store/Query.h"
 #include "widgets/Placement.h"
 #include "widgets/TabChain.h"
@@ -281,7 +281,7 @@ void TForm_Login::RzBitBtn_OKClick()
         // question closes there is none.
         try {
             SaveFile();
-        } catch (const store::Failure& failure) {
+        } catch (const base::Failure& failure) {
             showSaveFailure(failure.text());
             return;
         }

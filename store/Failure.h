@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "base/Failure.h"
 
 namespace store {
 
-// Every failure of the program is raised as this exception and carries the
-// text the user is shown: the server's message, or a conversion message. The
-// client library's error number, when there is one, tells the callers that
-// retry or reconnect what kind of failure it was.
-class Failure : public std::runtime_error
+// A failure of the database: the server's or the client library's message.
+// The client library's error number, when there is one, tells the callers
+// that retry or reconnect what kind of failure it was.
+class Failure : public base::Failure
 {
 public:
-    explicit Failure(const QString& text, unsigned int code = 0)
-        : std::runtime_error(text.toStdString()), m_code(code)
+    explicit Failure(const QString& text, unsigned int code = 0) : base::Failure(text), m_code(code)
     {
     }
-    QString text() const { return QString::fromUtf8(what()); }
     unsigned int code() const { return m_code; }
 
     // The connection went away: the server stopped, restarted or dropped us.

@@ -1,8 +1,10 @@
 #include "store/Query.h"
 
+#include "base/DateTime.h"
+#include "base/Utf8Text.h"
+#include "base/WholeNumber.h"
 #include "store/Busy.h"
 #include "store/Connection.h"
-#include "store/Convert.h"
 #include "store/Failure.h"
 
 #include <QDate>
@@ -139,7 +141,7 @@ QString Query::asString(const QString& name) const
 {
     std::size_t n;
     const char* v = rawValue(requireField(name), &n);
-    return v ? textFromUtf8(v, qsizetype(n)) : QString();
+    return v ? base::textFromUtf8(QByteArrayView(v, qsizetype(n))) : QString();
 }
 
 int Query::asInteger(const QString& name) const
@@ -148,7 +150,7 @@ int Query::asInteger(const QString& name) const
     const char* v = rawValue(requireField(name), &n);
     if (!v)
         return 0;
-    return strToInt(QString::fromUtf8(v, qsizetype(n)));
+    return base::strToInt(QString::fromUtf8(v, qsizetype(n)));
 }
 
 namespace {
@@ -162,13 +164,13 @@ bool parseTime(QStringView t, qint64* seconds)
     const auto parts = t.split(u':');
     if (parts.size() != 3)
         return false;
-    bool okH, okM, okS;
-    const qint64 h = parts[0].toLongLong(&okH);
-    const qint64 m = parts[1].toLongLong(&okM);
+    const auto h = base::parseInt(parts[0]);
+    const auto m = base::parseInt(parts[1]);
+    bool okS = false;
     const double s = parts[2].toDouble(&okS);
-    if (!okH || !okM || !okS)
+    if (!h || !m || !okS)
         return false;
-    *seconds = h * 3600 + m * 60 + qint64(s);
+    *seconds = qint64(*h) * 3600 + *m * 60 + qint64(s);
     if (negative)
         *seconds = -*seconds;
     return true;
@@ -200,7 +202,7 @@ double Query::asDateTime(const QString& name) const
     qint64 seconds = 0;
     if (text.size() > 11 && !parseTime(view.mid(11), &seconds))
         throw Failure(QStringLiteral("'%1' is not a valid date and time").arg(text));
-    return toDateTime(date, seconds);
+    return base::toDateTime(date, seconds);
 }
 
 } // namespace store

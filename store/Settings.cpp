@@ -1,7 +1,7 @@
 #include "store/Settings.h"
 
+#include "base/Failure.h"
 #include "store/DbSettings.h"
-#include "store/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,8 +25,8 @@ Settings& current()
 
 [[noreturn]] void refuse(const QString& path, int line, const QString& why)
 {
-    throw Failure(line > 0 ? QStringLiteral("%1, %2번째 줄: %3").arg(path).arg(line).arg(why)
-                           : QStringLiteral("%1: %2").arg(path, why));
+    throw base::Failure(line > 0 ? QStringLiteral("%1, %2번째 줄: %3").arg(path).arg(line).arg(why)
+                                 : QStringLiteral("%1: %2").arg(path, why));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ QStringList settingsFolders();
 // The built-in settings with the keys of the first telu-erp.conf found in
 // `folders` laid over them. A file that cannot be read, holds a line that is
 // not a setting, or holds a password while others than its owner may read
-// it, raises store::Failure naming the file (and the line): the program must
+// it, raises base::Failure naming the file (and the line): the program must
 // not start half configured. `found` receives the file used, if any.
 Settings loadSettings(const QStringList& folders, QString* found = nullptr);
 

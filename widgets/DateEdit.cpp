@@ -1,6 +1,6 @@
 #include "widgets/DateEdit.h"
 
-#include "store/Convert.h"
+#include "base/DateTime.h"
 
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -12,9 +12,9 @@ DateEdit::DateEdit(QWidget* parent, Empty empty) : QDateEdit(parent), m_empty(em
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setCalendarPopup(true);
     if (m_empty == Empty::Allowed) {
-        setMinimumDate(store::dayZero);
+        setMinimumDate(base::dayZero);
         setSpecialValueText(QStringLiteral(" "));
-        setDate(store::dayZero);
+        setDate(base::dayZero);
     }
 }
 

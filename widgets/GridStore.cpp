@@ -1,5 +1,7 @@
 #include "widgets/GridStore.h"
 
+#include "base/Utf8Text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -45,15 +47,6 @@ QByteArrayView GridStore::bulkCell(int col, int row) const
 
 namespace {
 
-// The cell's text character for character: QString::fromUtf8 drops a leading
-// byte order mark, which a stored text may begin with.
-QString textOf(QByteArrayView utf8)
-{
-    if (utf8.startsWith("\xEF\xBB\xBF"))
-        return QChar(0xFEFF) + QString::fromUtf8(utf8.sliced(3));
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 QString GridStore::cell(int col, int row) const
@@ -65,7 +58,7 @@ QString GridStore::cell(int col, int row) const
         if (it != m_loose.constEnd())
             return *it;
     }
-    return textOf(bulkCell(col, row));
+    return base::textFromUtf8(bulkCell(col, row));
 }
 
 void GridStore::setCell(int col, int row, const QString& text)
@@ -90,7 +83,7 @@ void GridStore::fillRowUtf8(int row, int firstCol, const char* const* values,
         // Too long for the compact form: keep this row's cells aside.
         for (int i = 0; i < count; ++i)
             setCell(firstCol + i, row,
-                    values[i] ? textOf(QByteArrayView(values[i], qsizetype(lengths[i])))
+                    values[i] ? base::textFromUtf8(QByteArrayView(values[i], qsizetype(lengths[i])))
                               : QString());
         return;
     }

@@ -1,11 +1,11 @@
 #include "ModalDriver.h"
 #include "SalesDialogs.h"
 #include "app/Application.h"
+#include "base/WholeNumber.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
-#include "store/Convert.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
 
@@ -559,7 +559,7 @@ private slots:
             QCOMPARE(
                 testdb::value(QStringLiteral("SELECT CONCAT_WS('|', CARD_AMT, SALE_AMT, "
                                              "CLOSING_AMT) FROM sales ORDER BY ID DESC LIMIT 1")),
-                QStringList({QString::number(store::strToIntDef(card, 0)),
+                QStringList({QString::number(base::strToIntDef(card, 0)),
                              field("RzMaskEdit_SalesDaily")->text(),
                              field("RzMaskEdit_ClosingAmt")->text()})
                     .join(u'|'));

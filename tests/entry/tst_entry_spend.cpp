@@ -1,7 +1,7 @@
 #include "ModalDriver.h"
 #include "SpendLine.h"
+#include "base/Failure.h"
 #include "entry/TForm_Spend.h"
-#include "store/Failure.h"
 #include "widgets/StringGrid.h"
 
 #include <QHeaderView>
@@ -202,10 +202,10 @@ private slots:
     {
         dlg->show();
         fill({{1, {"water", "8000", ""}}, {2, {"tissue", "4,000", ""}}});
-        QVERIFY_THROWS_EXCEPTION(store::Failure, dlg->RzBitBtn1Click());
+        QVERIFY_THROWS_EXCEPTION(base::Failure, dlg->RzBitBtn1Click());
         try {
             dlg->SetSpendRecord();
-        } catch (const store::Failure& f) {
+        } catch (const base::Failure& f) {
             QCOMPARE(f.text(), QStringLiteral("'4,000' is not a valid integer value"));
         }
         QVERIFY(dlg->isVisible());

@@ -1,10 +1,10 @@
 #include "ModalDriver.h"
 #include "SalesDialogs.h"
 #include "SpendListDriver.h"
+#include "base/Utf8Text.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
-#include "store/Convert.h"
 #include "store/Failure.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
@@ -37,7 +37,7 @@ QString storedLines(const QString& salesId)
 QString storedText(const QString& sql)
 {
     const QByteArray bytes = QByteArray::fromHex(testdb::value(sql).toLatin1());
-    return store::textFromUtf8(bytes.constData(), bytes.size());
+    return base::textFromUtf8(bytes);
 }
 
 } // namespace

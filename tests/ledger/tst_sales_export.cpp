@@ -1,7 +1,7 @@
 #include "app/TForm_Main.h"
+#include "base/Failure.h"
 #include "ledger/SalesExport.h"
 #include "ledger/SalesListPage.h"
-#include "store/Failure.h"
 #include "support/ModalAnswer.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
@@ -216,11 +216,10 @@ private slots:
         f.write("not a workbook");
         f.close();
         m_main->RzBitBtn_SearchClick();
-        QVERIFY_THROWS_EXCEPTION(store::Failure,
-                                 SalesExport::write(m_main->salesTotal->grid, path));
+        QVERIFY_THROWS_EXCEPTION(base::Failure, SalesExport::write(m_main->salesTotal->grid, path));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("not a workbook"));
-        QVERIFY_THROWS_EXCEPTION(store::Failure,
+        QVERIFY_THROWS_EXCEPTION(base::Failure,
                                  SalesExport::write(m_main->salesTotal->grid,
                                                     QStringLiteral("/proc/no/such/dir/x.xls")));
     }

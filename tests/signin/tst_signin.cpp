@@ -1,9 +1,9 @@
+#include "base/Failure.h"
 #include "signin/IniFile.h"
 #include "signin/LoginStatements.h"
 #include "signin/RememberedLogin.h"
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
-#include "store/Failure.h"
 #include "support/ModalAnswer.h"
 #include "support/TestDb.h"
 
@@ -703,7 +703,7 @@ private slots:
             QVERIFY(limit.active());
             try {
                 remembered.save(QStringLiteral("kim"), QStringLiteral("a longer password"));
-            } catch (const store::Failure&) {
+            } catch (const base::Failure&) {
                 refused = true;
             }
         }

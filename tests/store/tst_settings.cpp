@@ -1,4 +1,4 @@
-#include "store/Failure.h"
+#include "base/Failure.h"
 #include "store/Settings.h"
 
 #include <QFile>
@@ -97,7 +97,7 @@ private slots:
         try {
             store::loadSettings({dir});
             QFAIL("the file was taken");
-        } catch (const store::Failure& f) {
+        } catch (const base::Failure& f) {
             QVERIFY2(f.text().contains(message), qPrintable(f.text()));
             QVERIFY2(f.text().contains(dir), qPrintable(f.text()));
         }

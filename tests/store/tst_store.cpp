@@ -1,7 +1,9 @@
+#include "base/DateTime.h"
 #include "store/Connection.h"
 #include "store/Convert.h"
 #include "store/Failure.h"
 #include "store/Query.h"
+#include "store/Settings.h"
 #include "support/TestDb.h"
 
 #include <QElapsedTimer>
@@ -82,7 +84,7 @@ private slots:
         QCOMPARE(q.recordCount(), 2);
         QCOMPARE(q.asString(QStringLiteral("name")), QStringLiteral("김철수"));
         QCOMPARE(q.asInteger(QStringLiteral("Level_Id")), 4);
-        QCOMPARE(store::timeOfDayAsHhmm(q.asDateTime(QStringLiteral("WORK_BEGIN"))), 930);
+        QCOMPARE(base::timeOfDayAsHhmm(q.asDateTime(QStringLiteral("WORK_BEGIN"))), 930);
         QCOMPARE(q.asDateTime(QStringLiteral("WORK_END")), 0.75);
         q.next();
         QCOMPARE(q.asString(QStringLiteral("NAME")), QString());
@@ -105,7 +107,7 @@ private slots:
         QCOMPARE(q.asString(QStringLiteral("t")), QStringLiteral("09:30:00"));
         QCOMPARE(q.asDateTime(QStringLiteral("d")), 41656.0);
         QCOMPARE(q.asDateTime(QStringLiteral("dt")), 41656.75);
-        QCOMPARE(store::timeOfDayAsHhmm(q.asDateTime(QStringLiteral("t"))), 930);
+        QCOMPARE(base::timeOfDayAsHhmm(q.asDateTime(QStringLiteral("t"))), 930);
     }
 
     void serverMessageIsRaised()
@@ -231,41 +233,6 @@ private slots:
             QCOMPARE(q.recordCount(), 1);
         }
         testdb::exec(QStringLiteral("DELETE FROM work WHERE ID LIKE 'W%'"));
-    }
-
-    void integerConversion_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<int>("value");
-        QTest::newRow("digits") << "12000" << true << 12000;
-        QTest::newRow("negative") << "-5" << true << -5;
-        QTest::newRow("leading blanks") << "  7" << true << 7;
-        QTest::newRow("grouped") << "12,000" << false << 0;
-        QTest::newRow("empty") << "" << false << 0;
-        QTest::newRow("trailing blank") << "7 " << false << 0;
-        QTest::newRow("letters") << "abc" << false << 0;
-        QTest::newRow("max") << "2147483647" << true << 2147483647;
-        QTest::newRow("min") << "-2147483648" << true << int(-2147483648LL);
-        QTest::newRow("overflow") << "2147483648" << false << 0;
-    }
-
-    void integerConversion()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        QFETCH(int, value);
-        QCOMPARE(store::strToIntDef(text, 0), value);
-        if (valid) {
-            QCOMPARE(store::strToInt(text), value);
-        } else {
-            try {
-                store::strToInt(text);
-                QFAIL("no failure raised");
-            } catch (const store::Failure& f) {
-                QCOMPARE(f.text(), QStringLiteral("'%1' is not a valid integer value").arg(text));
-            }
-        }
     }
 };
 
