@@ -65,7 +65,8 @@ QToolButton#groupHeader {
 
 } // namespace
 
-TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
+TForm_Main::TForm_Main(QWidget* parent, signin::RememberedLogin remembered)
+    : QMainWindow(parent), m_remembered(std::move(remembered))
 {
     setObjectName(QStringLiteral("Form_Main"));
     setWindowTitle(QStringLiteral("TELU ERP System"));
@@ -531,7 +532,7 @@ void TForm_Main::setVisible(bool visible)
 
 void TForm_Main::FormShow()
 {
-    Form_Login = new TForm_Login(this);
+    Form_Login = new TForm_Login(this, m_remembered);
     // The window is not on screen yet: centre the dialog over where it will be.
     Form_Login->move(geometry().center() - Form_Login->rect().center());
     if (Form_Login->exec() != 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signin/RememberedLogin.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 
@@ -28,7 +29,9 @@ class TForm_Main : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TForm_Main(QWidget* parent = nullptr);
+    // The sign-in it runs when shown remembers the user in `remembered`.
+    explicit TForm_Main(QWidget* parent = nullptr,
+                        signin::RememberedLogin remembered = signin::RememberedLogin());
     ~TForm_Main() override;
 
     // The signed-in user's level, copied once after the sign-in.
@@ -116,6 +119,8 @@ protected:
 
 private:
     using Handler = void (TForm_Main::*)(QObject*);
+
+    signin::RememberedLogin m_remembered;
 
     void buildToolbar();
     void buildClientArea(QWidget* client);

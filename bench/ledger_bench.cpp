@@ -8,6 +8,7 @@
 #include "ledger/SalesListPage.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "store/Settings.h"
 #include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
 
@@ -43,7 +44,11 @@ int main(int argc, char** argv)
                      "usage: bench_ledger <database> <port> [workplace] [yyyymmdd] [name]\n");
         return 2;
     }
-    store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), args[2].toUInt(), args[1]);
+    store::Settings settings = store::settings();
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = args[2].toUInt();
+    settings.name = args[1];
+    store::setSettings(settings);
 
     QWidget window;
     window.resize(813, 532);

@@ -11,23 +11,10 @@ namespace {
 
 const QString passwordKey = QStringLiteral("PASSWORD");
 
-QString& pathOverride()
-{
-    static QString path;
-    return path;
-}
-
 } // namespace
-
-void RememberedLogin::setPathForTests(const QString& path)
-{
-    pathOverride() = path;
-}
 
 QString RememberedLogin::filePath() const
 {
-    if (!pathOverride().isEmpty())
-        return pathOverride();
     return userIniPath(m_folders);
 }
 

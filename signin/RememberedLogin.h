@@ -31,17 +31,12 @@ public:
     std::optional<Entry> load() const;
 
     // Replaces the file with this one sign-in, creating its folder when it is
-    // missing. Raises store::Failure "Unable to write to <path>" when it
+    // missing. Raises base::Failure "Unable to write to <path>" when it
     // cannot; the file then stays as it was.
     void save(const QString& id, const QString& password) const;
 
     // A failed deletion is ignored: the next run loads the old file again.
     void remove() const;
-
-    // The main window's tests keep their file away from the build's executable
-    // folder, through the dialog the main window makes itself. The program
-    // never calls this.
-    static void setPathForTests(const QString& path);
 
 private:
     UserIniFolders m_folders;

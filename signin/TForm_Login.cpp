@@ -52,10 +52,12 @@ bool isBlank(const QString& text)
 
 } // namespace
 
-TForm_Login::TForm_Login(QWidget* parent, signin::RememberedLogin remembered)
+TForm_Login::TForm_Login(QWidget* parent, signin::RememberedLogin remembered,
+                         SaveQuestion saveQuestion)
     : QDialog(parent), UniConnection1(std::make_unique<store::Connection>()),
       UniQuery1(std::make_unique<store::Query>(UniConnection1.get())),
-      m_remembered(std::move(remembered))
+      m_remembered(std::move(remembered)),
+      m_saveQuestion(saveQuestion ? saveQuestion : &TForm_Login::askToSave)
 {
     setObjectName(QStringLiteral("Form_Login"));
     setWindowTitle(QStringLiteral("Login"));
@@ -142,17 +144,6 @@ TForm_Login::~TForm_Login()
     // Other windows reach the signed-in user through the global reference.
     if (Form_Login == this)
         Form_Login = nullptr;
-}
-
-TForm_Login::SaveQuestion& TForm_Login::saveQuestion()
-{
-    static SaveQuestion question = &TForm_Login::askToSave;
-    return question;
-}
-
-void TForm_Login::setSaveQuestionForTests(SaveQuestion question)
-{
-    saveQuestion() = question ? question : &TForm_Login::askToSave;
 }
 
 // The dialog owns its message boxes. While the main window waits hidden for the
@@ -307,7 +298,7 @@ void TForm_Login::SaveFile()
 {
     // A file already there is not deleted first: the save replaces it whole,
     // so that a save that fails leaves it as it was. Only the first save asks.
-    if (!m_remembered.exists() && !saveQuestion()(this))
+    if (!m_remembered.exists() && !m_saveQuestion(this))
         return;
     m_remembered.save(RzEdit_user->text(), RzEdit_password->text());
 }

@@ -23,8 +23,13 @@ class TForm_Login : public QDialog
 {
     Q_OBJECT
 public:
+    // Asks whether to remember the sign-in, in a box owned by the dialog; true
+    // for OK. Without one the dialog asks with its own message box.
+    using SaveQuestion = bool (*)(QWidget* owner);
+
     explicit TForm_Login(QWidget* parent = nullptr,
-                         signin::RememberedLogin remembered = signin::RememberedLogin());
+                         signin::RememberedLogin remembered = signin::RememberedLogin(),
+                         SaveQuestion saveQuestion = nullptr);
     ~TForm_Login() override;
 
     TLoginInfo rc_LoginInfo;
@@ -52,11 +57,6 @@ public:
 
     void reject() override;
 
-    // Asks whether to remember the sign-in, in a box owned by the dialog; true
-    // for OK. Tests answer it.
-    using SaveQuestion = bool (*)(QWidget* owner);
-    static void setSaveQuestionForTests(SaveQuestion question);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,10 +65,10 @@ protected:
 
 private:
     static bool askToSave(QWidget* owner);
-    static SaveQuestion& saveQuestion();
     void showSaveFailure(const QString& text);
 
     signin::RememberedLogin m_remembered;
+    SaveQuestion m_saveQuestion;
 
     QWidget* RzPanel1;
     QLabel* RzLabel1;

@@ -11,20 +11,6 @@ namespace store {
 
 namespace {
 
-struct Redirect
-{
-    bool active = false;
-    QString host;
-    unsigned int port = 0;
-    QByteArray database;
-};
-
-Redirect& redirect()
-{
-    static Redirect r;
-    return r;
-}
-
 // Every session reads quoted texts as typed: a backslash is an ordinary character.
 constexpr const char* sessionInit =
     "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')";
@@ -150,9 +136,8 @@ void Connection::open()
     if (m_handle)
         return;
     BusyScope busy;
-    const Redirect& r = redirect();
-    const QList<Host> hosts = r.active ? hostList(r.host, r.port) : hostList(m_server, m_port);
-    const QByteArray database = r.active ? r.database : m_database.toUtf8();
+    const QList<Host> hosts = hostList(m_server, m_port);
+    const QByteArray database = m_database.toUtf8();
     if (hosts.isEmpty())
         throw Failure(m_lastError = QStringLiteral("No database server is set"));
     // Each host gets the connect timeout; the message names every host that
@@ -237,15 +222,6 @@ void Connection::rollback()
     // A rollback after a lost connection has nothing left to undo.
     if (m_handle && mysql_rollback(m_handle) != 0)
         close();
-}
-
-void Connection::redirectForTests(const QString& host, unsigned int port, const QString& database)
-{
-    Redirect& r = redirect();
-    r.active = true;
-    r.host = host;
-    r.port = port;
-    r.database = database.toUtf8();
 }
 
 } // namespace store

@@ -75,10 +75,6 @@ public:
     };
     static QList<Host> hostList(const QString& server, unsigned int defaultPort);
 
-    // Tests point every connection at their own server (a host list allowed)
-    // and database. The program never calls this.
-    static void redirectForTests(const QString& host, unsigned int port, const QString& database);
-
 private:
     st_mysql* connectTo(const Host& host, const QByteArray& database);
 

@@ -72,11 +72,17 @@ class TestApp : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<TForm_Main> m_window;
 
+    // User.ini of the test, away from the build's executable folder.
+    signin::RememberedLogin remembered() const
+    {
+        return signin::RememberedLogin({m_dir.path(), m_dir.path()});
+    }
+
     // A main window as it stands after the sign-in of a user of this level and workplace.
     TForm_Main* signedIn(int level, const QString& work)
     {
-        m_window = std::make_unique<TForm_Main>();
-        Form_Login = new TForm_Login(m_window.get());
+        m_window = std::make_unique<TForm_Main>(nullptr, remembered());
+        Form_Login = new TForm_Login(m_window.get(), remembered());
         Form_Login->rc_LoginInfo.sLogin_Work = work;
         Form_Login->rc_LoginInfo.sLogin_Level = level;
         m_window->gLoginLevel = level;
@@ -88,7 +94,7 @@ class TestApp : public QObject
     // A main window shown through its own sign-in.
     TForm_Main* shownAs(const QString& id)
     {
-        m_window = std::make_unique<TForm_Main>();
+        m_window = std::make_unique<TForm_Main>(nullptr, remembered());
         answerSignIn([id](TForm_Login* dialog) {
             dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_user"))->setText(id);
             auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_password"));
@@ -111,7 +117,6 @@ private slots:
                            " ('noname', PASSWORD('pw'), NULL, 'PC01', 2),"
                            " ('coffee', PASSWORD('pw'), '박커피', 'CO01', 5)"));
         QVERIFY(m_dir.isValid());
-        signin::RememberedLogin::setPathForTests(m_dir.filePath(QStringLiteral("User.ini")));
     }
 
     void cleanup()
@@ -222,7 +227,7 @@ private slots:
 
     void signInCentredOverWindow()
     {
-        m_window = std::make_unique<TForm_Main>();
+        m_window = std::make_unique<TForm_Main>(nullptr, remembered());
         QPoint dialogCentre;
         answerSignIn([&dialogCentre](TForm_Login* dialog) {
             dialogCentre = dialog->frameGeometry().center();
@@ -262,7 +267,7 @@ private slots:
     void cancelEndsWithoutConnection()
     {
         QFETCH(QString, how);
-        m_window = std::make_unique<TForm_Main>();
+        m_window = std::make_unique<TForm_Main>(nullptr, remembered());
         TForm_Main* w = m_window.get();
         QSignalSpy closed(w, &TForm_Main::closed);
         answerSignIn([how](TForm_Login* dialog) {

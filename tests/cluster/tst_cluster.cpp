@@ -2,6 +2,7 @@
 #include "entry/SpendListDriver.h"
 #include "store/Connection.h"
 #include "store/Failure.h"
+#include "store/Settings.h"
 #include "support/TestDb.h"
 
 #include <QLineEdit>
@@ -40,10 +41,11 @@ private slots:
             "'PC01', 5);"));
         // Node 3 first, node 2 when it does not answer; the other tests of
         // the run use nodes 1 and 2 only.
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1:%1,127.0.0.1:%2")
-                                                .arg(testdb::nodePort(3))
-                                                .arg(testdb::nodePort(2)),
-                                            3306, testdb::databaseName());
+        store::Settings settings = store::settings();
+        settings.host = QStringLiteral("127.0.0.1:%1,127.0.0.1:%2")
+                            .arg(testdb::nodePort(3))
+                            .arg(testdb::nodePort(2));
+        store::setSettings(settings);
         dlg = salesdialogs::create();
     }
 

@@ -10,6 +10,7 @@
 #include "store/Connection.h"
 #include "store/Failure.h"
 #include "store/Query.h"
+#include "store/Settings.h"
 #include "support/CutProxy.h"
 #include "support/ModalAnswer.h"
 #include "support/TestDb.h"
@@ -125,8 +126,9 @@ class TestFaults : public QObject
 
     void redirectTo(unsigned int port)
     {
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), port,
-                                            testdb::databaseName());
+        store::Settings settings = store::settings();
+        settings.port = port;
+        store::setSettings(settings);
     }
 
 private slots:

@@ -387,8 +387,9 @@ private slots:
         Ledger l;
         l.total->searchButton->click();
         const QStringList before = Ledger::column(l.total, 1);
-        l.connection.close();
         auto away = std::make_unique<testdb::ServerAway>();
+        l.connection.configureFromSettings();
+        l.connection.close();
         l.total->searchButton->click();
         QCOMPARE(l.status.text(), QStringLiteral("Error of DB Connection."));
         QCOMPARE(Ledger::column(l.total, 1), before);
@@ -400,6 +401,7 @@ private slots:
         QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringLiteral("6"));
         // The server back: the same page lists again, no restart needed.
         away.reset();
+        l.connection.configureFromSettings();
         l.total->searchButton->click();
         QVERIFY(l.connection.isConnected());
         QCOMPARE(Ledger::column(l.total, 1), before);

@@ -112,9 +112,11 @@ class TestSignin : public QObject
 
     // A dialog on screen as the main window shows it, fields loaded.
     std::unique_ptr<TForm_Login> shownDialog() { return shownDialog(m_folders); }
-    static std::unique_ptr<TForm_Login> shownDialog(const UserIniFolders& folders)
+    static std::unique_ptr<TForm_Login>
+    shownDialog(const UserIniFolders& folders,
+                TForm_Login::SaveQuestion question = &answerSaveQuestion)
     {
-        auto dialog = std::make_unique<TForm_Login>(nullptr, RememberedLogin(folders));
+        auto dialog = std::make_unique<TForm_Login>(nullptr, RememberedLogin(folders), question);
         dialog->show();
         return dialog;
     }
@@ -149,7 +151,6 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_ini = m_dir.filePath(QStringLiteral("User.ini"));
         m_folders = {m_dir.path(), m_dir.filePath(QStringLiteral("config"))};
-        TForm_Login::setSaveQuestionForTests(&answerSaveQuestion);
     }
 
     void init()
@@ -557,13 +558,12 @@ private slots:
 
     void questionBox()
     {
-        TForm_Login::setSaveQuestionForTests(nullptr);
-        auto dialog = shownDialog();
+        // The dialog's own question box.
+        auto dialog = shownDialog(m_folders, nullptr);
         fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
         child<QCheckBox>(dialog.get(), "RzCheckBox_login")->setChecked(true);
         ModalAnswer answer(QMessageBox::Cancel);
         dialog->RzBitBtn_OKClick();
-        TForm_Login::setSaveQuestionForTests(&answerSaveQuestion);
 
         QVERIFY(answer.shown());
         QCOMPARE(answer.title(), QStringLiteral("저장"));
@@ -810,7 +810,6 @@ private slots:
         const QString path = signin::userIniPath(folders);
         QWidget mainWindow;
         auto* dialog = new TForm_Login(&mainWindow, RememberedLogin(folders));
-        TForm_Login::setSaveQuestionForTests(nullptr);
         QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         ModalAnswer question(answer);
         ModalAnswer failure(QMessageBox::Ok);
@@ -837,7 +836,6 @@ private slots:
             QTimer::singleShot(100, [] { QCoreApplication::exit(42); });
         });
         const int exitCode = QApplication::exec();
-        TForm_Login::setSaveQuestionForTests(&answerSaveQuestion);
 
         QCOMPARE(exitCode, 42);
         QCOMPARE(lastClosed.count(), 0);

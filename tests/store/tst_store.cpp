@@ -174,11 +174,7 @@ private slots:
         c.setServer(QStringLiteral("10.255.255.1"));
         QElapsedTimer t;
         t.start();
-        {
-            // The redirect of the tests points elsewhere: use a closed port instead.
-            testdb::ServerAway away;
-            QVERIFY_THROWS_EXCEPTION(store::Failure, c.open());
-        }
+        QVERIFY_THROWS_EXCEPTION(store::Failure, c.open());
         QVERIFY(!c.isConnected());
         QVERIFY(t.elapsed() < 6000);
     }
@@ -207,8 +203,9 @@ private slots:
 
     void firstHostDownConnectsToTheNext()
     {
-        store::Connection::redirectForTests(QStringLiteral("127.0.0.1:1, 127.0.0.1"),
-                                            testdb::programPort(), testdb::databaseName());
+        store::Settings settings = store::settings();
+        settings.host = QStringLiteral("127.0.0.1:1, 127.0.0.1");
+        store::setSettings(settings);
         const auto restore = qScopeGuard([] { testdb::redirectProgram(); });
         Connection c;
         c.configureFromSettings();

@@ -1,6 +1,6 @@
 #include "support/TestDb.h"
 
-#include "store/Connection.h"
+#include "store/Settings.h"
 
 #include <QFile>
 #include <QProcess>
@@ -72,13 +72,19 @@ unsigned int programPort()
 
 void redirectProgram()
 {
-    store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), programPort(), g_name);
+    store::Settings settings = store::settings();
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = programPort();
+    settings.name = g_name;
+    store::setSettings(settings);
 }
 
 ServerAway::ServerAway()
 {
     // Nothing listens on port 1: a connect is refused at once.
-    store::Connection::redirectForTests(QStringLiteral("127.0.0.1"), 1, g_name);
+    store::Settings settings = store::settings();
+    settings.port = 1;
+    store::setSettings(settings);
 }
 
 ServerAway::~ServerAway()

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The test run's MariaDB (started by the db_start fixture). Each test program
-// gets its own database made from store/schema.sql, and every connection of
-// the program under test is redirected to it.
+// gets its own database made from store/schema.sql, and the program's settings
+// point at it, as a telu-erp.conf would.
 //
 // With TELU_TEST_CLUSTER naming the folder of a Galera cluster (started by the
 // cluster_start fixture), the same tests run on the cluster: their own set-up
@@ -20,10 +20,11 @@ bool onCluster();
 // The client port of cluster node n (1 to 3); 0 outside a cluster run.
 unsigned int nodePort(int n);
 
-// Points the program's connections at its server again.
+// Points the program's settings at its server again.
 void redirectProgram();
 
-// While it lives, the program's server cannot be reached.
+// While it lives, the program's settings name a server that cannot be
+// reached: connections configured from them fail to connect.
 class ServerAway
 {
 public:
