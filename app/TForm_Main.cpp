@@ -4,6 +4,7 @@
 #include "ledger/SalesExport.h"
 #include "ledger/SalesLedger.h"
 #include "ledger/SalesListPage.h"
+#include "ledger/SalesPages.h"
 #include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TabChain.h"
@@ -32,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 TForm_Main* Form_Main = nullptr;
 
@@ -95,69 +97,54 @@ TForm_Main::TForm_Main(QWidget* parent, signin::RememberedLogin remembered)
 
 void TForm_Main::buildSalesPages()
 {
-    salesTotal = new SalesListPage(SalesListPage::totalNames, TabSheet_BI2_0);
-    salesPCroom = new SalesListPage(SalesListPage::pcRoomNames, TabSheet_BI2_1);
-    salesMultiroom = new SalesListPage(SalesListPage::multiroomNames, TabSheet_BI2_2);
-    TabSheet_BI2_0->layout()->addWidget(salesTotal);
-    TabSheet_BI2_1->layout()->addWidget(salesPCroom);
-    TabSheet_BI2_2->layout()->addWidget(salesMultiroom);
-
-    AdvPopupMenu1 = new QMenu(this);
-    AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
-    popToExcel = AdvPopupMenu1->addAction(QStringLiteral("ToExcel"));
-    popToExcel->setObjectName(QStringLiteral("popToExcel"));
-    popToExcel->setEnabled(false);
+    m_salesPages = new SalesPages(&UniConnection1, &UniQuery1, RzStatusPane1,
+                                  {TabSheet_BI2_0, TabSheet_BI2_1, TabSheet_BI2_2}, this);
+    salesTotal = m_salesPages->total;
+    salesPCroom = m_salesPages->pcRoom;
+    salesMultiroom = m_salesPages->multiroom;
+    AdvPopupMenu1 = m_salesPages->popupMenu;
+    popToExcel = m_salesPages->exportAction;
     connect(popToExcel, &QAction::triggered, this, &TForm_Main::popToExcelClick);
     AdvGridExcelIO1 = new SalesExport(this, this);
 
-    m_ledger = new SalesLedger(&UniConnection1, &UniQuery1, RzStatusPane1, popToExcel,
-                               {salesTotal, salesPCroom, salesMultiroom}, this);
+    m_ledger = m_salesPages->ledger;
     m_ledger->setSalesDialog([](const QString& id) {
         Form_Sales->gIDNum = id;
         return Form_Sales->exec();
     });
 
-    struct Wiring
-    {
-        SalesListPage* page;
-        void (TForm_Main::*search)();
-        void (TForm_Main::*insert)();
-        void (TForm_Main::*remove)();
-        void (TForm_Main::*open)(int, int);
-        void (TForm_Main::*mark)(int, int, bool);
-    };
-    const Wiring wiring[] = {
-        {salesTotal, &TForm_Main::RzBitBtn_SearchClick, &TForm_Main::RzBitBtn_InsertClick,
-         &TForm_Main::RzBitBtn_DeleteClick, &TForm_Main::SG_Total_SalesDblClickCell,
-         &TForm_Main::SG_Total_SalesCheckBoxClick},
-        {salesPCroom, &TForm_Main::RzBitBtn_Search_PCroomClick,
-         &TForm_Main::RzBitBtn_Insert_PCroomClick, &TForm_Main::RzBitBtn_Delete_PCroomClick,
-         &TForm_Main::SG_PCroom_SalesDblClickCell, &TForm_Main::SG_PCroom_SalesCheckBoxClick},
-        {salesMultiroom, &TForm_Main::RzBitBtn_Search_MultiroomClick,
-         &TForm_Main::RzBitBtn_Insert_MultiroomClick, &TForm_Main::RzBitBtn_Delete_MultiroomClick,
-         &TForm_Main::SG_Multiroom_SalesDblClickCell, &TForm_Main::SG_Multiroom_SalesCheckBoxClick},
-    };
-    using KeyHandler = void (TForm_Main::*)(int);
-    const QHash<QWidget*, KeyHandler> keyHandlers = {
-        {salesTotal->comboWork, &TForm_Main::RzComboBox_WorkKeyDown},
-        {salesTotal->saleDate, &TForm_Main::RzDTE_SaleDateKeyDown},
-        {salesTotal->member, &TForm_Main::RzEdit_MemberKeyDown},
-        {salesPCroom->member, &TForm_Main::RzEdit_Member_PCroomKeyDown},
-        {salesMultiroom->member, &TForm_Main::RzEdit_Member_MultiroomKeyDown},
-    };
-    for (const Wiring& w : wiring) {
-        connect(w.page, &SalesListPage::keyDown, this, [this, keyHandlers](QWidget* c, int key) {
-            if (const KeyHandler handler = keyHandlers.value(c))
-                (this->*handler)(key);
-        });
-        connect(w.page, &SalesListPage::searchRequested, this, w.search);
-        connect(w.page, &SalesListPage::insertRequested, this, w.insert);
-        connect(w.page, &SalesListPage::deleteRequested, this, w.remove);
-        connect(w.page->grid, &StringGrid::dblClickCell, this, w.open);
-        connect(w.page->grid, &StringGrid::checkBoxClick, this, w.mark);
-        connect(w.page->grid, &StringGrid::keyDown, this, &TForm_Main::SG_Total_SalesKeyDown);
-        w.page->grid->setPopupMenu(AdvPopupMenu1);
-    }
+    const auto handler = [this](auto method) { return std::bind_front(method, this); };
+    m_salesPages->wire(salesTotal, {.search = handler(&TForm_Main::RzBitBtn_SearchClick),
+                                    .insert = handler(&TForm_Main::RzBitBtn_InsertClick),
+                                    .remove = handler(&TForm_Main::RzBitBtn_DeleteClick),
+                                    .open = handler(&TForm_Main::SG_Total_SalesDblClickCell),
+                                    .mark = handler(&TForm_Main::SG_Total_SalesCheckBoxClick),
+                                    .gridKey = handler(&TForm_Main::SG_Total_SalesKeyDown),
+                                    .workKey = handler(&TForm_Main::RzComboBox_WorkKeyDown),
+                                    .dateKey = handler(&TForm_Main::RzDTE_SaleDateKeyDown),
+                                    .memberKey = handler(&TForm_Main::RzEdit_MemberKeyDown)});
+    m_salesPages->wire(salesPCroom,
+                       {.search = handler(&TForm_Main::RzBitBtn_Search_PCroomClick),
+                        .insert = handler(&TForm_Main::RzBitBtn_Insert_PCroomClick),
+                        .remove = handler(&TForm_Main::RzBitBtn_Delete_PCroomClick),
+                        .open = handler(&TForm_Main::SG_PCroom_SalesDblClickCell),
+                        .mark = handler(&TForm_Main::SG_PCroom_SalesCheckBoxClick),
+                        .gridKey = handler(&TForm_Main::SG_Total_SalesKeyDown),
+                        // The workplace and date fields of this page take no keys.
+                        .workKey = {},
+                        .dateKey = {},
+                        .memberKey = handler(&TForm_Main::RzEdit_Member_PCroomKeyDown)});
+    m_salesPages->wire(salesMultiroom,
+                       {.search = handler(&TForm_Main::RzBitBtn_Search_MultiroomClick),
+                        .insert = handler(&TForm_Main::RzBitBtn_Insert_MultiroomClick),
+                        .remove = handler(&TForm_Main::RzBitBtn_Delete_MultiroomClick),
+                        .open = handler(&TForm_Main::SG_Multiroom_SalesDblClickCell),
+                        .mark = handler(&TForm_Main::SG_Multiroom_SalesCheckBoxClick),
+                        .gridKey = handler(&TForm_Main::SG_Total_SalesKeyDown),
+                        // The workplace and date fields of this page take no keys.
+                        .workKey = {},
+                        .dateKey = {},
+                        .memberKey = handler(&TForm_Main::RzEdit_Member_MultiroomKeyDown)});
 }
 
 bool TForm_Main::initComponents(int vp_iInitGb)

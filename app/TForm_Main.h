@@ -12,6 +12,7 @@ class QMenu;
 class SalesExport;
 class SalesLedger;
 class SalesListPage;
+class SalesPages;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -134,6 +135,7 @@ private:
     void runTransition(qreal from, qreal to, bool thenClose);
     void buildSalesPages();
     void filterKey(int key, void (TForm_Main::*search)());
+    SalesPages* m_salesPages;
     SalesLedger* m_ledger;
 
     QWidget* m_body;

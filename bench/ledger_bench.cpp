@@ -4,8 +4,8 @@
 //
 //   bench_ledger <database> <port> [workplace] [yyyymmdd] [name]
 
-#include "ledger/SalesLedger.h"
 #include "ledger/SalesListPage.h"
+#include "ledger/SalesPages.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "store/Settings.h"
@@ -55,16 +55,13 @@ int main(int argc, char** argv)
     store::Connection connection;
     store::Query query(&connection);
     QLabel status;
-    QAction exportAction(QStringLiteral("ToExcel"));
-    auto* total = new SalesListPage(SalesListPage::totalNames, &window);
-    auto* pc = new SalesListPage(SalesListPage::pcRoomNames, &window);
-    auto* multi = new SalesListPage(SalesListPage::multiroomNames, &window);
-    pc->hide();
-    multi->hide();
+    auto* pages =
+        new SalesPages(&connection, &query, &status, {&window, &window, &window}, &window);
+    SalesListPage* total = pages->total;
+    pages->pcRoom->hide();
+    pages->multiroom->hide();
     total->resize(window.size());
-    SalesLedger ledger(&connection, &query, &status, &exportAction, {total, pc, multi});
-    QObject::connect(total, &SalesListPage::searchRequested, &ledger,
-                     [&] { ledger.search(total); });
+    pages->wire(total, pages->ledgerHandlers(total));
     connection.configureFromSettings();
     connection.open();
     if (args.size() > 3)

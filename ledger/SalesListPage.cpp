@@ -185,11 +185,11 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
 
 void SalesListPage::watchKeys(QWidget* w)
 {
-    m_keyControls.insert(w, w);
+    m_keyFields.insert(w, w);
     w->installEventFilter(this);
     // Editable combos and date fields hand their keys to an inner line edit.
     for (QLineEdit* inner : w->findChildren<QLineEdit*>()) {
-        m_keyControls.insert(inner, w);
+        m_keyFields.insert(inner, w);
         inner->installEventFilter(this);
     }
 }
@@ -199,14 +199,19 @@ bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
-    QWidget* control = m_keyControls.value(watched);
-    if (!control || (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter))
+    QWidget* field = m_keyFields.value(watched);
+    if (!field || (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter))
         return QWidget::eventFilter(watched, event);
     // The key never reaches the date field, which would otherwise take a
     // half-typed date (2014-1-7) as shown before a search reads it.
     if (key != Qt::Key_Escape)
         saleDate->interpretText();
-    emit keyDown(control, key);
+    if (field == comboWork)
+        emit workKeyDown(key);
+    else if (field == saleDate)
+        emit dateKeyDown(key);
+    else
+        emit memberKeyDown(key);
     return true;
 }
 

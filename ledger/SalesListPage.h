@@ -71,14 +71,16 @@ signals:
     void searchRequested();
     void insertRequested();
     void deleteRequested();
-    // Enter or Escape in a filter control that has key handling (the control
-    // itself, also when the key arrived in its inner line edit).
-    void keyDown(QWidget* control, int key);
+    // Enter or Escape in a filter field that has key handling, also when the
+    // key arrived in the field's inner line edit.
+    void workKeyDown(int key);
+    void dateKeyDown(int key);
+    void memberKeyDown(int key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watchKeys(QWidget* w);
-    QHash<QObject*, QWidget*> m_keyControls; // watched object -> its filter control
+    QHash<QObject*, QWidget*> m_keyFields; // watched object -> its filter field
 };

@@ -1,6 +1,7 @@
 #include "ledger/LedgerStatements.h"
 #include "ledger/SalesLedger.h"
 #include "ledger/SalesListPage.h"
+#include "ledger/SalesPages.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "support/ModalAnswer.h"
@@ -34,40 +35,28 @@ struct Ledger
     store::Connection connection;
     store::Query query{&connection};
     QLabel status;
-    QAction exportAction{QStringLiteral("ToExcel")};
-    SalesListPage* total = new SalesListPage(SalesListPage::totalNames, &window);
-    SalesListPage* pc = new SalesListPage(SalesListPage::pcRoomNames, &window);
-    SalesListPage* multi = new SalesListPage(SalesListPage::multiroomNames, &window);
-    SalesLedger ledger{&connection, &query, &status, &exportAction, {total, pc, multi}};
+    // The pages as the main window builds and wires them, with the ledger's
+    // own handlers in place of the main window's named ones.
+    SalesPages* pages =
+        new SalesPages(&connection, &query, &status, {&window, &window, &window}, &window);
+    SalesListPage* total = pages->total;
+    SalesListPage* pc = pages->pcRoom;
+    SalesListPage* multi = pages->multiroom;
+    SalesLedger& ledger = *pages->ledger;
+    QAction& exportAction = *pages->exportAction;
     QStringList dialogIds;
     int dialogResult = 2;
 
     Ledger()
     {
-        exportAction.setEnabled(false);
         connection.configureFromSettings();
         connection.open();
         ledger.setSalesDialog([this](const QString& id) {
             dialogIds << id;
             return dialogResult;
         });
-        for (SalesListPage* p : {total, pc, multi}) {
-            QObject::connect(p, &SalesListPage::searchRequested, &ledger,
-                             [this, p] { ledger.search(p); });
-            QObject::connect(p, &SalesListPage::deleteRequested, &ledger,
-                             [this, p] { ledger.deleteTicked(p); });
-            QObject::connect(p, &SalesListPage::insertRequested, &ledger,
-                             [this, p] { ledger.insertRecord(p); });
-            QObject::connect(p->grid, &StringGrid::dblClickCell, &ledger,
-                             [this, p](int row, int) { ledger.openRecord(p, row); });
-            QObject::connect(p->grid, &StringGrid::checkBoxClick, &ledger,
-                             [this, p](int, int row, bool s) { ledger.markRow(p, row, s); });
-            // Enter in a filter searches, as the main window wires it.
-            QObject::connect(p, &SalesListPage::keyDown, &ledger, [this, p](QWidget*, int key) {
-                if (key != Qt::Key_Escape)
-                    ledger.search(p);
-            });
-        }
+        for (SalesListPage* p : {total, pc, multi})
+            pages->wire(p, pages->ledgerHandlers(p));
     }
 
     SalesListPage* page(const QString& name) const
@@ -678,17 +667,23 @@ private slots:
         QFETCH(bool, reported);
         Ledger l;
         SalesListPage* p = l.page(page);
-        QSignalSpy keyDown(p, &SalesListPage::keyDown);
+        QSignalSpy workKey(p, &SalesListPage::workKeyDown);
+        QSignalSpy dateKey(p, &SalesListPage::dateKeyDown);
+        QSignalSpy memberKey(p, &SalesListPage::memberKeyDown);
         QWidget* w = l.window.findChild<QWidget*>(widget);
         QVERIFY(w);
         QWidget* target = w->focusProxy() ? w->focusProxy() : w;
         if (auto* combo = qobject_cast<QComboBox*>(w))
             target = combo->lineEdit();
         QTest::keyClick(target, Qt::Key(key));
-        QCOMPARE(keyDown.size(), reported ? 1 : 0);
+        QCOMPARE(workKey.size() + dateKey.size() + memberKey.size(), reported ? 1 : 0);
         if (reported) {
-            QCOMPARE(keyDown.first().at(0).value<QWidget*>(), w);
-            QCOMPARE(keyDown.first().at(1).toInt(), key);
+            // Each field reports on its own signal.
+            QSignalSpy& keyDown = w == p->comboWork  ? workKey
+                                  : w == p->saleDate ? dateKey
+                                                     : memberKey;
+            QCOMPARE(keyDown.size(), 1);
+            QCOMPARE(keyDown.first().at(0).toInt(), key);
         }
     }
 };
