@@ -12,8 +12,6 @@ using store::quoted;
 
 namespace {
 
-constexpr int lineCount = 9;
-
 const TSpendRecord* lineAt(const TSpendRecordArray& lines, int index)
 {
     return index < lines.size() ? &lines[index] : nullptr;
@@ -106,14 +104,14 @@ QStringList spendSyncSql(int salesId, const QDate& saleDate, const TSpendRecordA
                          const QDate& today)
 {
     QList<int> shownIds;
-    for (int n = 1; n <= lineCount; ++n) {
+    for (int n = 1; n <= spendLineCount; ++n) {
         const TSpendRecord* line = lineAt(shown, n);
         if (line && lineCounts(*line) && line->sSpendID > 0)
             shownIds.append(line->sSpendID);
     }
     QStringList statements;
     QSet<int> kept;
-    for (int n = 1; n <= lineCount; ++n) {
+    for (int n = 1; n <= spendLineCount; ++n) {
         const TSpendRecord* line = lineAt(confirmed, n);
         if (!line || !lineCounts(*line))
             continue;

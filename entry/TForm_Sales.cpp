@@ -25,8 +25,6 @@ TForm_Sales* Form_Sales = nullptr;
 
 namespace {
 
-constexpr int lineRows = 9;
-
 const QString zero = QStringLiteral("0");
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int width, int height,
@@ -264,8 +262,8 @@ void TForm_Sales::initComponents()
     RzMaskEdit_SpendAmt->setText(zero);
     RzMaskEdit_ClosingAmt->setText(zero);
 
-    lShownSpend = TSpendRecordArray(lineRows + 1);
-    lConfirmedSpend = TSpendRecordArray(lineRows + 1);
+    lShownSpend = emptySpendLines();
+    lConfirmedSpend = emptySpendLines();
     gSpendConfirmed = false;
     gSpendShown = false;
 }
@@ -383,14 +381,14 @@ void TForm_Sales::SumAmt()
 void TForm_Sales::RzBitBtn_AddSpendClick()
 {
     Form_Spend->gSalesIDNum = gIDNum;
-    Form_Spend->aSpendRecord = TSpendRecordArray(lineRows + 1);
+    Form_Spend->aSpendRecord = emptySpendLines();
     if (m_recordId != 0) {
         UniQuery1.close();
         UniQuery1.setSql(entry::spendLoadSql(m_recordId));
         UniQuery1.open();
         // The list has room for nine lines; stored lines beyond them are
         // neither shown nor ever written from here.
-        for (int k = 1; k <= lineRows && !UniQuery1.eof(); ++k, UniQuery1.next()) {
+        for (int k = 1; k <= spendLineCount && !UniQuery1.eof(); ++k, UniQuery1.next()) {
             TSpendRecord& line = Form_Spend->aSpendRecord[k];
             line.sSpendID = UniQuery1.asInteger(QStringLiteral("ID"));
             line.sSpendCont = UniQuery1.asString(QStringLiteral("SPEND_CONTENT"));
@@ -406,7 +404,7 @@ void TForm_Sales::RzBitBtn_AddSpendClick()
     gSpendShown = true;
     QString history;
     qint64 total = 0;
-    for (int n = 1; n <= lineRows && n < lConfirmedSpend.size(); ++n) {
+    for (int n = 1; n <= spendLineCount && n < lConfirmedSpend.size(); ++n) {
         const TSpendRecord& line = lConfirmedSpend[n];
         if (!entry::lineCounts(line))
             continue;
@@ -537,7 +535,7 @@ entry::SalesWrite TForm_Sales::currentWrite() const
     w.shown = lShownSpend;
     // The close box empties the history and the total: the lines it showed
     // go too, so that the record's summary and its lines agree.
-    w.confirmed = gSpendConfirmed ? lConfirmedSpend : TSpendRecordArray(lineRows + 1);
+    w.confirmed = gSpendConfirmed ? lConfirmedSpend : emptySpendLines();
     w.syncLines = m_recordId != 0 && gSpendShown;
     return w;
 }

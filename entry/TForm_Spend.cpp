@@ -13,13 +13,7 @@ TForm_Spend* Form_Spend = nullptr;
 
 namespace {
 
-constexpr int lineRows = 9;
 constexpr int rowHeight = 24;
-
-TSpendRecordArray emptyLines()
-{
-    return TSpendRecordArray(lineRows + 1);
-}
 
 } // namespace
 
@@ -37,7 +31,7 @@ TForm_Spend::TForm_Spend(QWidget* parent) : ResultDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(RzPanel1);
 
-    SG_Spend = new StringGrid(4, lineRows + 1, RzPanel1);
+    SG_Spend = new StringGrid(4, spendLineCount + 1, RzPanel1);
     SG_Spend->setObjectName(QStringLiteral("SG_Spend"));
     SG_Spend->setGeometry(0, 0, 408, 286);
     SG_Spend->setFixedFirstColumn(true);
@@ -78,8 +72,8 @@ TForm_Spend::TForm_Spend(QWidget* parent) : ResultDialog(parent)
     connect(RzBitBtn1, &QPushButton::clicked, this, &TForm_Spend::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TForm_Spend::RzBitBtn2Click);
 
-    lSpendRecord = emptyLines();
-    aSpendRecord = emptyLines();
+    lSpendRecord = emptySpendLines();
+    aSpendRecord = emptySpendLines();
 }
 
 void TForm_Spend::showEvent(QShowEvent* event)
@@ -92,10 +86,10 @@ void TForm_Spend::showEvent(QShowEvent* event)
 void TForm_Spend::FormShow()
 {
     initComponents();
-    lSpendRecord = emptyLines();
+    lSpendRecord = emptySpendLines();
     gConfirmed = false;
     if (!gSalesIDNum.trimmed().isEmpty()) {
-        for (int n = 1; n <= lineRows && n < aSpendRecord.size(); ++n) {
+        for (int n = 1; n <= spendLineCount && n < aSpendRecord.size(); ++n) {
             const TSpendRecord& line = aSpendRecord[n];
             if (line.sSpendCont.trimmed().isEmpty())
                 continue;
@@ -111,15 +105,15 @@ void TForm_Spend::FormShow()
 
 void TForm_Spend::initComponents()
 {
-    SG_Spend->clearNormalCells(lineRows + 1);
+    SG_Spend->clearNormalCells(spendLineCount + 1);
 }
 
 bool TForm_Spend::SetSpendRecord()
 {
     // Filled aside and taken over only when every row passes, so that a
     // refused confirmation leaves the lines of this showing as they were.
-    TSpendRecordArray lines = emptyLines();
-    for (int row = 1; row <= lineRows; ++row) {
+    TSpendRecordArray lines = emptySpendLines();
+    for (int row = 1; row <= spendLineCount; ++row) {
         const QString content = SG_Spend->cell(1, row);
         const QString amount = SG_Spend->cell(2, row);
         const QString remark = SG_Spend->cell(3, row);

@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/WholeNumber.h"
+#include "ledger/SalesColumns.h"
 #include "store/Busy.h"
 #include "widgets/StringGrid.h"
 #include "xls/Workbook.h"
@@ -12,12 +13,6 @@
 #include <QUrl>
 
 namespace {
-
-// Amount columns become numbers, so that a spreadsheet can sum them.
-bool isAmountColumn(int col)
-{
-    return col == 7 || col == 8 || col == 9 || col == 10 || col == 12 || col == 13;
-}
 
 const char* const sheetName = "매출";
 
@@ -37,8 +32,10 @@ public:
         if (index == 0)
             return m_cells;
         const int row = int(index - 1);
+        // Amounts become numbers, so that a spreadsheet can sum them.
         for (int col = 1; col < m_grid->colCount(); ++col)
-            m_cells.push_back(cellOf(m_grid->cell(col, row), row > 0 && isAmountColumn(col)));
+            m_cells.push_back(
+                cellOf(m_grid->cell(col, row), row > 0 && ledger::isAmountColumn(col)));
         return m_cells;
     }
 

@@ -4,6 +4,7 @@
 #include "base/Utf8Text.h"
 #include "base/WholeNumber.h"
 #include "ledger/LedgerStatements.h"
+#include "ledger/SalesColumns.h"
 #include "ledger/SalesListPage.h"
 #include "store/Busy.h"
 #include "store/Connection.h"
@@ -19,14 +20,6 @@
 #include <array>
 
 namespace {
-
-// Columns of the search result in the order of the grid's columns 1 to 13.
-const std::array<const char*, 13> resultColumns = {
-    "ID",       "WORK_NAME", "SALE_DATE", "BEGIN_TIME", "END_TIME",  "NAME",       "SALE_AMT",
-    "CARD_AMT", "CASH_AMT",  "ETC_AMT",   "SPEND_HIST", "SPEND_AMT", "CLOSING_AMT"};
-
-// Grid columns that carry a sum in the total row, and their result columns.
-const std::array<int, 6> sumColumns = {7, 8, 9, 10, 12, 13};
 
 // An amount as the server sent it; a null counts 0.
 qint64 amountOf(const char* text, std::size_t length)
@@ -76,28 +69,31 @@ void SalesLedger::search(SalesListPage* page)
     // one at a time: the whole result is never held twice.
     m_query->openStreaming();
 
-    std::array<int, 13> index;
-    for (std::size_t i = 0; i < resultColumns.size(); ++i) {
-        index[i] = m_query->fieldIndex(QString::fromLatin1(resultColumns[i]));
+    // Grid column c shows result field index[c - 1].
+    constexpr int fieldCount = ledger::salesColumnCount - 1;
+    std::array<int, fieldCount> index;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const char* field = ledger::salesColumns[i + 1].field;
+        index[i] = m_query->fieldIndex(QString::fromLatin1(field));
         if (index[i] < 0)
-            throw store::Failure(QStringLiteral("Field '%1' not found").arg(resultColumns[i]));
+            throw store::Failure(QStringLiteral("Field '%1' not found").arg(field));
     }
 
     StringGrid* grid = page->grid;
     GridStore& cells = grid->store();
     // Sums are 64-bit: a long list of large amounts cannot overflow them.
-    std::array<qint64, 6> sums{};
-    std::array<const char*, 13> values;
-    std::array<std::size_t, 13> lengths;
+    std::array<qint64, ledger::amountColumns.size()> sums{};
+    std::array<const char*, fieldCount> values;
+    std::array<std::size_t, fieldCount> lengths;
     try {
         for (int row = 1; !m_query->eof(); ++row) {
             if (row >= cells.rowCount())
                 cells.setRowCount(row + 1);
             for (std::size_t i = 0; i < index.size(); ++i)
                 values[i] = m_query->rawValue(index[i], &lengths[i]);
-            cells.fillRowUtf8(row, 1, values.data(), lengths.data(), 13);
-            for (std::size_t s = 0; s < sumColumns.size(); ++s) {
-                const std::size_t i = std::size_t(sumColumns[s] - 1);
+            cells.fillRowUtf8(row, 1, values.data(), lengths.data(), fieldCount);
+            for (std::size_t s = 0; s < sums.size(); ++s) {
+                const std::size_t i = std::size_t(ledger::amountColumns[s] - 1);
                 sums[s] += amountOf(values[i], lengths[i]);
             }
             m_query->next();
@@ -119,8 +115,8 @@ void SalesLedger::search(SalesListPage* page)
         const QString place = page->workText();
         cells.setCell(2, total, place.isEmpty() ? QStringLiteral("총") : place);
         cells.setCell(6, total, QStringLiteral("매출합계"));
-        for (std::size_t s = 0; s < sumColumns.size(); ++s)
-            cells.setCell(sumColumns[s], total, QString::number(sums[s]));
+        for (std::size_t s = 0; s < sums.size(); ++s)
+            cells.setCell(ledger::amountColumns[s], total, QString::number(sums[s]));
     }
     cells.setAllCheckBoxes(true, false);
     grid->endFill();

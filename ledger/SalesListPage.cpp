@@ -1,5 +1,6 @@
 #include "ledger/SalesListPage.h"
 
+#include "ledger/SalesColumns.h"
 #include "store/Convert.h"
 #include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
@@ -66,20 +67,12 @@ const SalesListPage::Names SalesListPage::multiroomNames = {"RzPanel2",
                                                             false,
                                                             false};
 
-const QStringList SalesListPage::headers = {QString(),
-                                            QStringLiteral("No."),
-                                            QStringLiteral("사업장"),
-                                            QStringLiteral("매출일"),
-                                            QStringLiteral("시작시간"),
-                                            QStringLiteral("종료시간"),
-                                            QStringLiteral("담당직원"),
-                                            QStringLiteral("매출금액"),
-                                            QStringLiteral("카드"),
-                                            QStringLiteral("현금"),
-                                            QStringLiteral("기타"),
-                                            QStringLiteral("지출내역"),
-                                            QStringLiteral("지출금액"),
-                                            QStringLiteral("마감금액")};
+const QStringList SalesListPage::headers = [] {
+    QStringList captions;
+    for (const ledger::SalesColumn& column : ledger::salesColumns)
+        captions << QString::fromUtf8(column.header);
+    return captions;
+}();
 
 namespace {
 
@@ -89,8 +82,6 @@ template <typename W> W* place(W* w, const char* name, int x, int y, int width, 
     w->setGeometry(x, y, width, height);
     return w;
 }
-
-const int designWidths[] = {12, 29, 51, 51, 64, 64, 64, 64, 38, 38, 38, 64, 64, 64};
 
 } // namespace
 
@@ -143,13 +134,13 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     deleteButton =
         place(new QPushButton(QStringLiteral("삭제"), panel), names.remove, 639, 4, 43, 25);
 
-    grid = new StringGrid(14, 2, this);
+    grid = new StringGrid(ledger::salesColumnCount, 2, this);
     grid->setObjectName(QString::fromLatin1(names.grid));
     grid->setCheckColumn(0);
     grid->setProportionalColumnSizing(true);
-    for (int col = 0; col < 14; ++col) {
+    for (int col = 0; col < ledger::salesColumnCount; ++col) {
         grid->setCell(col, 0, headers[col]);
-        grid->setColumnWidth(col, designWidths[col]);
+        grid->setColumnWidth(col, ledger::salesColumns[std::size_t(col)].designWidth);
     }
     grid->horizontalHeader()->setFixedHeight(22);
 
