@@ -1,6 +1,7 @@
 #include "widgets/StringGrid.h"
 
 #include "widgets/CheckHeaderView.h"
+#include "widgets/StringGridDelegate.h"
 #include "widgets/TabChain.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPalette>
 #include <QStyle>
 #include <algorithm>
 #include <vector>
@@ -38,23 +38,10 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const
         if (col == s.checkColumn() && s.hasCheckBox(row))
             return s.isChecked(row) ? Qt::Checked : Qt::Unchecked;
         return {};
-    case Qt::BackgroundRole:
-        if (s.isMarked(row))
-            return m_grid->palette().brush(QPalette::Highlight);
-        if (col == 0 && m_grid->m_fixedFirstColumn)
-            return m_grid->palette().brush(QPalette::Button);
-        return {};
-    case Qt::ForegroundRole:
-        if (s.isMarked(row))
-            return m_grid->palette().brush(QPalette::HighlightedText);
-        return {};
-    case Qt::FontRole:
-        if (m_grid->m_boldCurrentCell && index == m_grid->currentIndex()) {
-            QFont bold = m_grid->font();
-            bold.setBold(true);
-            return bold;
-        }
-        return {};
+    case MarkedRole:
+        return s.isMarked(row);
+    case FixedRole:
+        return col == 0 && m_grid->m_fixedFirstColumn;
     default:
         return {};
     }
@@ -106,6 +93,8 @@ StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableView
     setHorizontalHeader(header);
     connect(header, &CheckHeaderView::checkToggled, this, &StringGrid::toggleAllFromHeader);
     setModel(m_model);
+    m_delegate = new StringGridDelegate(this);
+    setItemDelegate(m_delegate);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(4);
@@ -217,8 +206,13 @@ void StringGrid::setCellsEditable(bool editable)
 
 void StringGrid::setBoldCurrentCell(bool bold)
 {
-    m_boldCurrentCell = bold;
+    m_delegate->setBoldCurrentCell(bold);
     viewport()->update();
+}
+
+bool StringGrid::boldCurrentCell() const
+{
+    return m_delegate->boldCurrentCell();
 }
 
 void StringGrid::endFill()

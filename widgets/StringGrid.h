@@ -7,13 +7,21 @@
 
 class QMenu;
 class StringGrid;
+class StringGridDelegate;
 
 // Table model over a GridStore: row 0 of the store is the header, the rows
 // below it are the model's rows. No per-cell objects are ever made.
+// It tells what a cell is (marked, fixed); how that looks is the delegate's.
 class StringGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    enum Role
+    {
+        MarkedRole = Qt::UserRole, // bool: the cell's row is marked
+        FixedRole                  // bool: the cell lies in the fixed first column
+    };
+
     explicit StringGridModel(StringGrid* grid);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -74,7 +82,7 @@ public:
 
     // Draws the current cell in bold, so that it stands out in cell selection.
     void setBoldCurrentCell(bool bold);
-    bool boldCurrentCell() const { return m_boldCurrentCell; }
+    bool boldCurrentCell() const;
 
     // Dragging one column's width scales the other columns in proportion.
     void setProportionalColumnSizing(bool on);
@@ -115,8 +123,8 @@ private:
 
     GridStore m_store;
     StringGridModel* m_model;
+    StringGridDelegate* m_delegate;
     QMenu* m_popup = nullptr;
     bool m_fixedFirstColumn = false;
     bool m_editable = false;
-    bool m_boldCurrentCell = false;
 };
