@@ -49,8 +49,13 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return m_grid->m_store.cell(section, 0);
+    const GridStore& s = m_grid->m_store;
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return s.cell(section, 0);
+    if (role == Qt::CheckStateRole && section == s.checkColumn() && s.hasCheckBox(0))
+        return s.isChecked(0) ? Qt::Checked : Qt::Unchecked;
     return {};
 }
 
@@ -132,7 +137,7 @@ void StringGrid::setCell(int col, int row, const QString& text)
 void StringGrid::setCheckColumn(int col)
 {
     m_store.setCheckColumn(col);
-    static_cast<CheckHeaderView*>(horizontalHeader())->setCheckSection(col);
+    horizontalHeader()->viewport()->update();
 }
 
 void StringGrid::addCheckBox(int col, int row, bool checked)
