@@ -1,13 +1,11 @@
 #include "widgets/CheckHeaderView.h"
 
-#include "widgets/StringGrid.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <algorithm>
 
-CheckHeaderView::CheckHeaderView(StringGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+CheckHeaderView::CheckHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
     connect(this, &QHeaderView::sectionResized, this, &CheckHeaderView::scaleOthers);
@@ -34,17 +32,25 @@ QRect CheckHeaderView::boxRect(const QRect& section) const
                  w, h);
 }
 
+QVariant CheckHeaderView::checkState(int logical) const
+{
+    if (logical < 0 || !model())
+        return {};
+    return model()->headerData(logical, orientation(), Qt::CheckStateRole);
+}
+
 void CheckHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
-    if (logicalIndex != m_section || !m_grid->store().hasCheckBox(0))
+    const QVariant state = checkState(logicalIndex);
+    if (!state.isValid())
         return;
     QStyleOptionButton option;
     option.rect = boxRect(rect);
     option.state = QStyle::State_Enabled |
-                   (m_grid->store().isChecked(0) ? QStyle::State_On : QStyle::State_Off);
+                   (state.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, this);
 }
 
@@ -58,7 +64,7 @@ void CheckHeaderView::mousePressEvent(QMouseEvent* event)
 {
     m_userDrag = true;
     const int logical = logicalIndexAt(event->position().toPoint());
-    if (logical >= 0 && logical == m_section && m_grid->store().hasCheckBox(0)) {
+    if (checkState(logical).isValid()) {
         // The box reacts inside the section, not on the edges that resize it.
         const QRect section(sectionViewportPosition(logical) + 3, 0, sectionSize(logical) - 6,
                             height());

@@ -2,17 +2,15 @@
 
 #include <QHeaderView>
 
-class StringGrid;
-
-// Horizontal header of a StringGrid: draws the header row's check box in the
-// check column and reports a click on it. With proportional sizing on, a
-// column the user drags wider or narrower takes the others along in proportion.
+// Horizontal header that draws a check box in each section whose header data
+// has a Qt::CheckStateRole and reports a click on it; what the click ticks is
+// up to whoever listens. With proportional sizing on, a column the user drags
+// wider or narrower takes the others along in proportion.
 class CheckHeaderView : public QHeaderView
 {
     Q_OBJECT
 public:
-    explicit CheckHeaderView(StringGrid* grid);
-    void setCheckSection(int section) { m_section = section; }
+    explicit CheckHeaderView(QWidget* parent = nullptr);
     void setProportionalSizing(bool on) { m_proportional = on; }
 
 signals:
@@ -26,9 +24,8 @@ protected:
 
 private:
     QRect boxRect(const QRect& section) const;
+    QVariant checkState(int logical) const;
     void scaleOthers(int logical, int oldSize, int newSize);
-    StringGrid* m_grid;
-    int m_section = -1;
     bool m_proportional = false;
     bool m_userDrag = false; // a mouse button is down on the header
     bool m_scaling = false;

@@ -1,6 +1,7 @@
 #include "widgets/StringGrid.h"
 
 #include "widgets/CheckHeaderView.h"
+#include "widgets/StringGridDelegate.h"
 #include "widgets/TabChain.h"
 
 #include <QApplication>
@@ -8,53 +9,66 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPalette>
 #include <QStyle>
 #include <algorithm>
 #include <vector>
 
-StringGridModel::StringGridModel(StringGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void StringGridModel::setCell(int col, int row, const QString& text)
+{
+    const int before = m_store.rowCount();
+    m_store.setCell(col, row, text);
+    if (m_store.rowCount() != before)
+        reload();
+    else if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    else
+        emit dataChanged(index(row - 1, col), index(row - 1, col));
+}
+
+void StringGridModel::setCheckColumn(int col)
+{
+    m_store.setCheckColumn(col);
+    if (m_store.colCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_store.colCount() - 1);
+}
+
+void StringGridModel::setFixedFirstColumn(bool fixed)
+{
+    if (fixed == m_fixedFirstColumn)
+        return;
+    m_fixedFirstColumn = fixed;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
 
 int StringGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : std::max(m_grid->m_store.rowCount() - 1, 0);
+    return parent.isValid() ? 0 : std::max(m_store.rowCount() - 1, 0);
 }
 
 int StringGridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_grid->m_store.colCount();
+    return parent.isValid() ? 0 : m_store.colCount();
 }
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const
 {
-    const GridStore& s = m_grid->m_store;
     const int row = index.row() + 1;
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return s.cell(col, row);
+        return m_store.cell(col, row);
     case Qt::CheckStateRole:
-        if (col == s.checkColumn() && s.hasCheckBox(row))
-            return s.isChecked(row) ? Qt::Checked : Qt::Unchecked;
+        if (col == m_store.checkColumn() && m_store.hasCheckBox(row))
+            return m_store.isChecked(row) ? Qt::Checked : Qt::Unchecked;
         return {};
-    case Qt::BackgroundRole:
-        if (s.isMarked(row))
-            return m_grid->palette().brush(QPalette::Highlight);
-        if (col == 0 && m_grid->m_fixedFirstColumn)
-            return m_grid->palette().brush(QPalette::Button);
-        return {};
-    case Qt::ForegroundRole:
-        if (s.isMarked(row))
-            return m_grid->palette().brush(QPalette::HighlightedText);
-        return {};
-    case Qt::FontRole:
-        if (m_grid->m_boldCurrentCell && index == m_grid->currentIndex()) {
-            QFont bold = m_grid->font();
-            bold.setBold(true);
-            return bold;
-        }
-        return {};
+    case MarkedRole:
+        return m_store.isMarked(row);
+    case FixedRole:
+        return col == 0 && m_fixedFirstColumn;
     default:
         return {};
     }
@@ -62,8 +76,12 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return m_grid->m_store.cell(section, 0);
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_store.cell(section, 0);
+    if (role == Qt::CheckStateRole && section == m_store.checkColumn() && m_store.hasCheckBox(0))
+        return m_store.isChecked(0) ? Qt::Checked : Qt::Unchecked;
     return {};
 }
 
@@ -71,9 +89,9 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int col = index.column();
-    if (col == m_grid->m_store.checkColumn() && m_grid->m_store.hasCheckBox(index.row() + 1))
+    if (col == m_store.checkColumn() && m_store.hasCheckBox(index.row() + 1))
         f |= Qt::ItemIsUserCheckable;
-    if (m_grid->m_editable && !(col == 0 && m_grid->m_fixedFirstColumn))
+    if (m_editable && !(col == 0 && m_fixedFirstColumn))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -82,16 +100,16 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
 {
     const int row = index.row() + 1;
     if (role == Qt::CheckStateRole) {
-        if (!m_grid->m_store.hasCheckBox(row))
+        if (!m_store.hasCheckBox(row))
             return false;
         const bool state = value.toInt() == Qt::Checked;
-        m_grid->m_store.setCheckBox(row, true, state);
+        m_store.setCheckBox(row, true, state);
         emit dataChanged(index, index);
-        m_grid->emitCheckBoxClick(row, state);
+        emit checkBoxToggled(row, state);
         return true;
     }
     if (role == Qt::EditRole) {
-        m_grid->m_store.setCell(index.column(), row, value.toString());
+        m_store.setCell(index.column(), row, value.toString());
         emit dataChanged(index, index);
         return true;
     }
@@ -100,12 +118,16 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
 
 StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableView(parent)
 {
-    m_store.reset(colCount, std::max(rowCount, 1));
     m_model = new StringGridModel(this);
+    m_model->store().reset(colCount, std::max(rowCount, 1));
+    connect(m_model, &StringGridModel::checkBoxToggled, this,
+            [this](int row, bool state) { emit checkBoxClick(checkColumn(), row, state); });
     auto* header = new CheckHeaderView(this);
     setHorizontalHeader(header);
     connect(header, &CheckHeaderView::checkToggled, this, &StringGrid::toggleAllFromHeader);
     setModel(m_model);
+    m_delegate = new StringGridDelegate(this);
+    setItemDelegate(m_delegate);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(4);
@@ -124,73 +146,65 @@ StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableView
 
 void StringGrid::setRowCount(int rowCount)
 {
-    m_store.setRowCount(std::max(rowCount, 1));
+    store().setRowCount(std::max(rowCount, 1));
     m_model->reload();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text)
 {
-    const int before = m_store.rowCount();
-    m_store.setCell(col, row, text);
-    if (m_store.rowCount() != before)
-        m_model->reload();
-    else if (row == 0)
-        emit m_model->headerDataChanged(Qt::Horizontal, col, col);
-    else
-        emit m_model->dataChanged(m_model->index(row - 1, col), m_model->index(row - 1, col));
+    m_model->setCell(col, row, text);
 }
 
 void StringGrid::setCheckColumn(int col)
 {
-    m_store.setCheckColumn(col);
-    static_cast<CheckHeaderView*>(horizontalHeader())->setCheckSection(col);
+    m_model->setCheckColumn(col);
 }
 
 void StringGrid::addCheckBox(int col, int row, bool checked)
 {
-    if (col != m_store.checkColumn())
+    if (col != store().checkColumn())
         return;
-    m_store.setCheckBox(row, true, checked);
+    store().setCheckBox(row, true, checked);
     viewport()->update();
     horizontalHeader()->viewport()->update();
 }
 
 void StringGrid::addCheckBoxToAllRows(int col, bool checked)
 {
-    if (col != m_store.checkColumn())
+    if (col != store().checkColumn())
         return;
-    m_store.setAllCheckBoxes(true, checked);
+    store().setAllCheckBoxes(true, checked);
     viewport()->update();
     horizontalHeader()->viewport()->update();
 }
 
 bool StringGrid::getCheckBoxState(int col, int row, bool* checked) const
 {
-    if (col != m_store.checkColumn() || !m_store.hasCheckBox(row))
+    if (col != store().checkColumn() || !store().hasCheckBox(row))
         return false;
-    *checked = m_store.isChecked(row);
+    *checked = store().isChecked(row);
     return true;
 }
 
 void StringGrid::setCheckBoxState(int col, int row, bool checked)
 {
-    if (col != m_store.checkColumn() || !m_store.hasCheckBox(row))
+    if (col != store().checkColumn() || !store().hasCheckBox(row))
         return;
-    m_store.setCheckBox(row, true, checked);
+    store().setCheckBox(row, true, checked);
     viewport()->update();
     horizontalHeader()->viewport()->update();
 }
 
 void StringGrid::setRowSelect(int row, bool marked)
 {
-    m_store.setMarked(row, marked);
+    store().setMarked(row, marked);
     viewport()->update();
 }
 
 void StringGrid::clearNormalCells(int rowCount)
 {
-    m_store.clearBody();
-    m_store.setRowCount(std::max(rowCount, 1));
+    store().clearBody();
+    store().setRowCount(std::max(rowCount, 1));
     m_model->reload();
 }
 
@@ -201,7 +215,7 @@ void StringGrid::setProportionalColumnSizing(bool on)
 
 void StringGrid::setCellsEditable(bool editable)
 {
-    m_editable = editable;
+    m_model->setEditable(editable);
     // Typing starts editing the current cell with the key typed; a double
     // click or F2 opens it as it stands. Not on a change of the current cell:
     // an editor opened that way before the window is on screen keeps the grid
@@ -217,8 +231,13 @@ void StringGrid::setCellsEditable(bool editable)
 
 void StringGrid::setBoldCurrentCell(bool bold)
 {
-    m_boldCurrentCell = bold;
+    m_delegate->setBoldCurrentCell(bold);
     viewport()->update();
+}
+
+bool StringGrid::boldCurrentCell() const
+{
+    return m_delegate->boldCurrentCell();
 }
 
 void StringGrid::endFill()
@@ -268,17 +287,18 @@ void StringGrid::autoSizeColumns(int padding)
         return w;
     };
     const int boxWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 8;
-    for (int col = 0; col < m_store.colCount(); ++col) {
-        int widest = head.horizontalAdvance(m_store.cell(col, 0)) + 8;
+    const GridStore& cells = store();
+    for (int col = 0; col < cells.colCount(); ++col) {
+        int widest = head.horizontalAdvance(cells.cell(col, 0)) + 8;
         // Characters of the widest kind take more bytes than ASCII does, so a
         // text whose bytes times the widest ASCII advance cannot beat the
         // widest so far is skipped unmeasured.
-        m_store.forEachInColumn(col, [&](QByteArrayView utf8) {
+        cells.forEachInColumn(col, [&](QByteArrayView utf8) {
             if (utf8.isEmpty() || qsizetype(maxPerByte) * utf8.size() <= widest)
                 return;
             widest = std::max(widest, width(utf8) + 8);
         });
-        if (col == m_store.checkColumn())
+        if (col == cells.checkColumn())
             widest = std::max(widest, boxWidth);
         setColumnWidth(col, widest + padding);
     }
@@ -311,8 +331,8 @@ void StringGrid::copyToClipboard() const
     QString text;
     for (int row : rows) {
         QStringList cells;
-        for (int visual = 0; visual < m_store.colCount(); ++visual)
-            cells << m_store.cell(h->logicalIndex(visual), row);
+        for (int visual = 0; visual < store().colCount(); ++visual)
+            cells << store().cell(h->logicalIndex(visual), row);
         text += cells.join(u'\t') + u'\n';
     }
     if (!text.isEmpty())
@@ -327,14 +347,14 @@ bool StringGrid::atTabEdge(bool forward) const
     if (forward)
         return current.row() == model()->rowCount() - 1 &&
                current.column() == model()->columnCount() - 1;
-    return current.row() == 0 && current.column() <= (m_fixedFirstColumn ? 1 : 0);
+    return current.row() == 0 && current.column() <= (fixedFirstColumn() ? 1 : 0);
 }
 
 QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     QModelIndex next = QTableView::moveCursor(action, modifiers);
     // The fixed first column holds row numbers: Tab passes over it.
-    if (m_fixedFirstColumn && next.isValid() && next.column() == 0) {
+    if (fixedFirstColumn() && next.isValid() && next.column() == 0) {
         if (action == MoveNext)
             next = next.siblingAtColumn(1);
         else if (action == MovePrevious && next.row() > 0)
@@ -366,7 +386,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
         moveFocusAlongChain(window(), tab);
         return;
     }
-    if (event->matches(QKeySequence::Copy) && !(m_editable && state() == EditingState)) {
+    if (event->matches(QKeySequence::Copy) && !(cellsEditable() && state() == EditingState)) {
         copyToClipboard();
         return;
     }
@@ -381,19 +401,15 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
         emit dblClickCell(index.row() + 1, index.column());
 }
 
-void StringGrid::emitCheckBoxClick(int row, bool state)
-{
-    emit checkBoxClick(m_store.checkColumn(), row, state);
-}
-
 void StringGrid::toggleAllFromHeader()
 {
-    if (!m_store.hasCheckBox(0))
+    GridStore& cells = store();
+    if (!cells.hasCheckBox(0))
         return;
-    const bool state = !m_store.isChecked(0);
-    for (int row = 0; row < m_store.rowCount(); ++row)
-        if (m_store.hasCheckBox(row))
-            m_store.setCheckBox(row, true, state);
+    const bool state = !cells.isChecked(0);
+    for (int row = 0; row < cells.rowCount(); ++row)
+        if (cells.hasCheckBox(row))
+            cells.setCheckBox(row, true, state);
     viewport()->update();
     horizontalHeader()->viewport()->update();
 }

@@ -6,19 +6,38 @@
 #include <QTableView>
 
 class QMenu;
-class StringGrid;
+class StringGridDelegate;
 
-// Table model over a GridStore: row 0 of the store is the header, the rows
-// below it are the model's rows. No per-cell objects are ever made.
+// Table model over a GridStore of its own: row 0 of the store is the header,
+// the rows below it are the model's rows. No per-cell objects are ever made.
+// It tells what a cell is (marked, fixed); how that looks is the delegate's.
 class StringGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit StringGridModel(StringGrid* grid);
+    enum Role
+    {
+        MarkedRole = Qt::UserRole, // bool: the cell's row is marked
+        FixedRole                  // bool: the cell lies in the fixed first column
+    };
+
+    explicit StringGridModel(QObject* parent = nullptr);
+
+    GridStore& store() { return m_store; }
+    const GridStore& store() const { return m_store; }
+
+    // Writes one cell (row 0: the header) and tells the views.
+    void setCell(int col, int row, const QString& text);
+    void setCheckColumn(int col);
+    void setFixedFirstColumn(bool fixed);
+    bool fixedFirstColumn() const { return m_fixedFirstColumn; }
+    void setEditable(bool editable) { m_editable = editable; }
+    bool editable() const { return m_editable; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The header row's box comes as Qt::CheckStateRole of the check column.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -29,8 +48,14 @@ public:
         endResetModel();
     }
 
+signals:
+    // A row's box was ticked or cleared through setData (row counted as in the store).
+    void checkBoxToggled(int row, bool checked);
+
 private:
-    StringGrid* m_grid;
+    GridStore m_store;
+    bool m_fixedFirstColumn = false;
+    bool m_editable = false;
 };
 
 // Our string grid: cells addressed as (column, row) with row 0 the fixed
@@ -43,16 +68,16 @@ class StringGrid : public QTableView
 public:
     explicit StringGrid(int colCount, int rowCount, QWidget* parent = nullptr);
 
-    int colCount() const { return m_store.colCount(); }
-    int rowCount() const { return m_store.rowCount(); }
+    int colCount() const { return store().colCount(); }
+    int rowCount() const { return store().rowCount(); }
     void setRowCount(int rowCount);
 
-    QString cell(int col, int row) const { return m_store.cell(col, row); }
+    QString cell(int col, int row) const { return store().cell(col, row); }
     void setCell(int col, int row, const QString& text);
 
     // Check boxes (in the check column only).
     void setCheckColumn(int col);
-    int checkColumn() const { return m_store.checkColumn(); }
+    int checkColumn() const { return store().checkColumn(); }
     void addCheckBox(int col, int row, bool checked);
     void addCheckBoxToAllRows(int col, bool checked);
     // False when the cell has no check box; the state goes to *checked.
@@ -61,20 +86,20 @@ public:
 
     // Row marks: marked rows are drawn as selected.
     void setRowSelect(int row, bool marked);
-    bool rowSelect(int row) const { return m_store.isMarked(row); }
+    bool rowSelect(int row) const { return store().isMarked(row); }
 
     // Empties every non-fixed cell and sets the row count.
     void clearNormalCells(int rowCount);
 
     // Fixed first column (not editable, drawn like the header) and editing.
-    void setFixedFirstColumn(bool fixed) { m_fixedFirstColumn = fixed; }
-    bool fixedFirstColumn() const { return m_fixedFirstColumn; }
+    void setFixedFirstColumn(bool fixed) { m_model->setFixedFirstColumn(fixed); }
+    bool fixedFirstColumn() const { return m_model->fixedFirstColumn(); }
     void setCellsEditable(bool editable);
-    bool cellsEditable() const { return m_editable; }
+    bool cellsEditable() const { return m_model->editable(); }
 
     // Draws the current cell in bold, so that it stands out in cell selection.
     void setBoldCurrentCell(bool bold);
-    bool boldCurrentCell() const { return m_boldCurrentCell; }
+    bool boldCurrentCell() const;
 
     // Dragging one column's width scales the other columns in proportion.
     void setProportionalColumnSizing(bool on);
@@ -87,8 +112,8 @@ public:
     static StringGrid* popupGrid(const QMenu* menu);
 
     // Bulk filling: write rows with fillRowUtf8, then call endFill once.
-    GridStore& store() { return m_store; }
-    const GridStore& store() const { return m_store; }
+    GridStore& store() { return m_model->store(); }
+    const GridStore& store() const { return m_model->store(); }
     void endFill();
 
     // Copies the selected rows as tab-separated text.
@@ -109,14 +134,9 @@ private:
     // Tab walks the cells of an editable grid; from its last cell (Shift+Tab:
     // its first) it leaves the grid instead of wrapping around inside it.
     bool atTabEdge(bool forward) const;
-    friend class StringGridModel;
-    void emitCheckBoxClick(int row, bool state);
     void toggleAllFromHeader();
 
-    GridStore m_store;
     StringGridModel* m_model;
+    StringGridDelegate* m_delegate;
     QMenu* m_popup = nullptr;
-    bool m_fixedFirstColumn = false;
-    bool m_editable = false;
-    bool m_boldCurrentCell = false;
 };

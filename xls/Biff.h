@@ -74,12 +74,38 @@ enum RecordType : std::uint16_t
     kBof = 0x0809,
 };
 
+// A record's type and the length of its data, before the data.
+inline constexpr std::size_t kRecordHeaderSize = 4;
 // Largest data part of one record; longer content continues in CONTINUE records.
 inline constexpr std::size_t kMaxRecordData = 8224;
 
 inline constexpr std::uint16_t kBiff8 = 0x0600;
 inline constexpr std::uint16_t kGlobalsSubstream = 0x0005;
 inline constexpr std::uint16_t kWorksheetSubstream = 0x0010;
+
+// Fields of the records that are read or changed in place, as offsets into
+// the record's data.
+inline constexpr std::size_t kBofVersion = 0;
+inline constexpr std::size_t kBofSubstream = 2;
+inline constexpr std::size_t kBoundSheetPosition = 0; // of the sheet's BOF in the stream
+inline constexpr std::size_t kBoundSheetState = 4;    // visibility in bits 0-1
+inline constexpr std::size_t kBoundSheetName = 6;
+inline constexpr std::size_t kXfTypeAndProtection = 4;
+inline constexpr std::size_t kWindow1ActiveTab = 10;
+inline constexpr std::size_t kWindow1FirstTabShown = 12;
+inline constexpr std::size_t kWindow1SelectedTabs = 14;
+inline constexpr std::size_t kWindow2Flags = 0;
+// INDEX holds stream positions from here on: DEFCOLWIDTH's, then those of
+// the DBCELL records from kIndexDbCells on.
+inline constexpr std::size_t kIndexDefColWidth = 12;
+inline constexpr std::size_t kIndexDbCells = 16;
+// SST data starts with the counts of references and of strings.
+inline constexpr std::size_t kSstCountsSize = 8;
+
+// The XF flag of a style format, as opposed to a cell format.
+inline constexpr std::uint16_t kXfStyle = 0x0004;
+// BOUNDSHEET's visibility bits.
+inline constexpr std::uint8_t kBoundSheetVisibility = 0x03;
 
 // WINDOW2 flags marking a sheet as selected and as the one shown.
 inline constexpr std::uint16_t kWindow2Selected = 0x0200;

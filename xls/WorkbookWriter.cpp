@@ -15,7 +15,12 @@ namespace {
 
 constexpr std::size_t kRowsPerBlock = 32;
 constexpr std::uint16_t kRowHeight = 330; // twips; fits the 11-point Korean font
-constexpr std::size_t kRowRecordSize = 4 + 16;
+constexpr std::size_t kRowRecordSize = kRecordHeaderSize + 16;
+// WRITEACCESS data: the user's name padded with spaces.
+constexpr std::size_t kWriteAccessSize = 112;
+// XF type and protection: a locked cell, and a style format without parent.
+constexpr std::uint16_t kXfLocked = 0x0001;
+constexpr std::uint16_t kXfNoParent = 0xFFF0;
 
 void simpleRecord(Buffer& out, std::uint16_t type, std::uint16_t value)
 {
@@ -254,7 +259,7 @@ Buffer sheetStart(const SheetLayout& layout, std::uint64_t position)
     Buffer out;
     writeBof(out, kWorksheetSubstream);
     const std::size_t index = beginRecord(out, kIndex);
-    const std::size_t indexData = index + 4;
+    const std::size_t indexData = index + kRecordHeaderSize;
     out.u32(0);
     out.u32(layout.rowMic);
     out.u32(layout.rowMac);
@@ -284,7 +289,7 @@ Buffer sheetStart(const SheetLayout& layout, std::uint64_t position)
     simpleRecord(out, kHCenter, 0);
     simpleRecord(out, kVCenter, 0);
 
-    out.set32(indexData + 12, static_cast<std::uint32_t>(position + out.size()));
+    out.set32(indexData + kIndexDefColWidth, static_cast<std::uint32_t>(position + out.size()));
     simpleRecord(out, kDefColWidth, 8);
 
     out.u16(kDimensions);
@@ -296,7 +301,7 @@ Buffer sheetStart(const SheetLayout& layout, std::uint64_t position)
     out.u16(0);
 
     for (std::size_t b = 0; b < layout.dbCells.size(); ++b)
-        out.set32(indexData + 16 + 4 * b,
+        out.set32(indexData + kIndexDbCells + 4 * b,
                   static_cast<std::uint32_t>(position + out.size() + layout.dbCells[b]));
     return out;
 }
@@ -317,6 +322,127 @@ Buffer sheetEnd(bool selected)
     endRecord(out, w);
     emptyRecord(out, kEof);
     return out;
+}
+
+void writeWriteAccess(Buffer& out)
+{
+    const std::size_t r = beginRecord(out, kWriteAccess);
+    const std::u16string_view user = u"TELU ERP";
+    out.u16(static_cast<std::uint16_t>(user.size()));
+    out.u8(0);
+    for (char16_t c : user)
+        out.u8(static_cast<std::uint8_t>(c));
+    const std::size_t used = out.size() - r - kRecordHeaderSize;
+    std::memset(out.grow(kWriteAccessSize - used), ' ', kWriteAccessSize - used);
+    endRecord(out, r);
+}
+
+void writeTabIds(Buffer& out, std::size_t sheetCount)
+{
+    const std::size_t r = beginRecord(out, kTabId);
+    for (std::size_t i = 0; i < sheetCount; ++i)
+        out.u16(static_cast<std::uint16_t>(i + 1));
+    endRecord(out, r);
+}
+
+void writeWindow1(Buffer& out)
+{
+    const std::size_t r = beginRecord(out, kWindow1);
+    out.u16(360);
+    out.u16(270);
+    out.u16(14940);
+    out.u16(9150);
+    out.u16(0x0038); // scroll bars and sheet tabs shown
+    out.u16(0);      // first sheet active
+    out.u16(0);      // first tab shown
+    out.u16(1);      // one sheet selected
+    out.u16(600);
+    endRecord(out, r);
+}
+
+// The globals' settings from the interface records to BOOKBOOL.
+void writeSettings(Buffer& out, std::size_t sheetCount)
+{
+    simpleRecord(out, kInterfaceHdr, 1200);
+    simpleRecord(out, kMms, 0);
+    emptyRecord(out, kInterfaceEnd);
+    writeWriteAccess(out);
+    simpleRecord(out, kCodePage, 1200);
+    simpleRecord(out, kDsf, 0);
+    writeTabIds(out, sheetCount);
+    simpleRecord(out, kFnGroupCount, 14);
+    simpleRecord(out, kWindowProtect, 0);
+    simpleRecord(out, kProtect, 0);
+    simpleRecord(out, kPassword, 0);
+    simpleRecord(out, kProt4Rev, 0);
+    simpleRecord(out, kProt4RevPass, 0);
+    writeWindow1(out);
+    simpleRecord(out, kBackup, 0);
+    simpleRecord(out, kHideObj, 0);
+    simpleRecord(out, kDate1904, 0);
+    simpleRecord(out, kPrecision, 1);
+    simpleRecord(out, kRefreshAll, 0);
+    simpleRecord(out, kBookBool, 0);
+}
+
+void writeFont(Buffer& out)
+{
+    const std::size_t r = beginRecord(out, kFont);
+    out.u16(220); // 11 points
+    out.u16(0);
+    out.u16(0x7FFF); // automatic colour
+    out.u16(400);    // normal weight
+    out.u16(0);
+    out.u8(0);
+    out.u8(0);
+    out.u8(0x81); // Hangul character set
+    out.u8(0);
+    writeShortString(out, u"맑은 고딕");
+    endRecord(out, r);
+}
+
+// An XF record using font 0 and the General number format.
+void writeXf(Buffer& out, std::uint16_t typeAndProtection, std::uint8_t usedAttributes)
+{
+    const std::size_t r = beginRecord(out, kXf);
+    out.u16(0); // font
+    out.u16(0); // General
+    out.u16(typeAndProtection);
+    out.u8(0x20); // bottom-aligned
+    out.u8(0);
+    out.u8(0);
+    out.u8(usedAttributes);
+    out.u32(0);
+    out.u32(0);
+    out.u16(0x20C0); // automatic pattern colours
+    endRecord(out, r);
+}
+
+// The fonts, cell formats and styles.
+void writeFontsAndFormats(Buffer& out)
+{
+    // Font index 4 does not exist in BIFF, so five records make fonts 0-3 and 5.
+    for (int f = 0; f < 5; ++f)
+        writeFont(out);
+    // Excel expects the 15 built-in style formats before the first cell
+    // format, which makes that one kDefaultCellXf.
+    for (std::uint16_t x = 0; x < kDefaultCellXf; ++x)
+        writeXf(out, kXfLocked | kXfStyle | kXfNoParent, x == 0 ? 0x00 : 0xF4);
+    writeCellXf(out, 0);
+    const std::size_t r = beginRecord(out, kStyle);
+    out.u16(0x8000); // built-in style bound to format 0
+    out.u8(0);       // "Normal"
+    out.u8(0xFF);
+    endRecord(out, r);
+    simpleRecord(out, kUsesElfs, 0);
+}
+
+void writeCountry(Buffer& out)
+{
+    const std::size_t r = beginRecord(out, kCountry);
+    out.u16(82);
+    out.u16(82);
+    endRecord(out, r);
 }
 
 } // namespace
@@ -404,127 +530,19 @@ std::size_t writeBoundSheet(Buffer& out, std::u16string_view name)
 
 void writeCellXf(Buffer& out, std::uint16_t parentStyle)
 {
-    const std::size_t r = beginRecord(out, kXf);
-    out.u16(0);                                                       // font
-    out.u16(0);                                                       // General
-    out.u16(static_cast<std::uint16_t>(0x0001 | (parentStyle << 4))); // locked cell
-    out.u8(0x20);                                                     // bottom-aligned
-    out.u8(0);
-    out.u8(0);
-    out.u8(0);
-    out.u32(0);
-    out.u32(0);
-    out.u16(0x20C0); // automatic pattern colours
-    endRecord(out, r);
+    writeXf(out, static_cast<std::uint16_t>(kXfLocked | (parentStyle << 4)), 0);
 }
 
 void writeNewWorkbook(Sink& stream, const std::vector<SheetPart>& parts)
 {
-    std::vector<std::u16string> sheetNames;
-    for (const SheetPart& part : parts)
-        sheetNames.push_back(utf8ToUtf16(part.name));
     Buffer out;
     writeBof(out, kGlobalsSubstream);
-    simpleRecord(out, kInterfaceHdr, 1200);
-    simpleRecord(out, kMms, 0);
-    emptyRecord(out, kInterfaceEnd);
-
-    {
-        const std::size_t r = beginRecord(out, kWriteAccess);
-        const std::u16string_view user = u"TELU ERP";
-        out.u16(static_cast<std::uint16_t>(user.size()));
-        out.u8(0);
-        for (char16_t c : user)
-            out.u8(static_cast<std::uint8_t>(c));
-        const std::size_t used = out.size() - r - 4;
-        std::memset(out.grow(112 - used), ' ', 112 - used);
-        endRecord(out, r);
-    }
-    simpleRecord(out, kCodePage, 1200);
-    simpleRecord(out, kDsf, 0);
-    {
-        const std::size_t r = beginRecord(out, kTabId);
-        for (std::size_t i = 0; i < sheetNames.size(); ++i)
-            out.u16(static_cast<std::uint16_t>(i + 1));
-        endRecord(out, r);
-    }
-    simpleRecord(out, kFnGroupCount, 14);
-    simpleRecord(out, kWindowProtect, 0);
-    simpleRecord(out, kProtect, 0);
-    simpleRecord(out, kPassword, 0);
-    simpleRecord(out, kProt4Rev, 0);
-    simpleRecord(out, kProt4RevPass, 0);
-    {
-        const std::size_t r = beginRecord(out, kWindow1);
-        out.u16(360);
-        out.u16(270);
-        out.u16(14940);
-        out.u16(9150);
-        out.u16(0x0038); // scroll bars and sheet tabs shown
-        out.u16(0);      // first sheet active
-        out.u16(0);      // first tab shown
-        out.u16(1);      // one sheet selected
-        out.u16(600);
-        endRecord(out, r);
-    }
-    simpleRecord(out, kBackup, 0);
-    simpleRecord(out, kHideObj, 0);
-    simpleRecord(out, kDate1904, 0);
-    simpleRecord(out, kPrecision, 1);
-    simpleRecord(out, kRefreshAll, 0);
-    simpleRecord(out, kBookBool, 0);
-
-    // Font index 4 does not exist in BIFF, so five records make fonts 0-3 and 5.
-    for (int f = 0; f < 5; ++f) {
-        const std::size_t r = beginRecord(out, kFont);
-        out.u16(220); // 11 points
-        out.u16(0);
-        out.u16(0x7FFF); // automatic colour
-        out.u16(400);    // normal weight
-        out.u16(0);
-        out.u8(0);
-        out.u8(0);
-        out.u8(0x81); // Hangul character set
-        out.u8(0);
-        writeShortString(out, u"맑은 고딕");
-        endRecord(out, r);
-    }
-
-    // Excel expects the 15 built-in style formats before the first cell format.
-    for (int x = 0; x < 15; ++x) {
-        const std::size_t r = beginRecord(out, kXf);
-        out.u16(0);
-        out.u16(0);
-        out.u16(0xFFF5); // locked style format without a parent
-        out.u8(0x20);
-        out.u8(0);
-        out.u8(0);
-        out.u8(x == 0 ? 0x00 : 0xF4);
-        out.u32(0);
-        out.u32(0);
-        out.u16(0x20C0);
-        endRecord(out, r);
-    }
-    writeCellXf(out, 0);
-    {
-        const std::size_t r = beginRecord(out, kStyle);
-        out.u16(0x8000); // built-in style bound to format 0
-        out.u8(0);       // "Normal"
-        out.u8(0xFF);
-        endRecord(out, r);
-    }
-    simpleRecord(out, kUsesElfs, 0);
-
+    writeSettings(out, parts.size());
+    writeFontsAndFormats(out);
     std::vector<std::size_t> positions;
-    for (const auto& name : sheetNames)
-        positions.push_back(writeBoundSheet(out, name));
-
-    {
-        const std::size_t r = beginRecord(out, kCountry);
-        out.u16(82);
-        out.u16(82);
-        endRecord(out, r);
-    }
+    for (const SheetPart& part : parts)
+        positions.push_back(writeBoundSheet(out, utf8ToUtf16(part.name)));
+    writeCountry(out);
     const std::uint64_t base = stream.size();
     stream.write(out);
 

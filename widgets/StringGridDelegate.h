@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws the cells of a string grid from what its model says of them: marked
+// rows as selected, the fixed first column like the header, and on request
+// the view's current cell in bold so that it stands out in cell selection.
+class StringGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setBoldCurrentCell(bool bold) { m_boldCurrentCell = bold; }
+    bool boldCurrentCell() const { return m_boldCurrentCell; }
+
+    // Public so that the look of a cell can be checked without painting it.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    bool m_boldCurrentCell = false;
+};
