@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ModalDriver.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
+#include "support/Modal.h"
 #include "widgets/StringGrid.h"
 
 #include <QMap>

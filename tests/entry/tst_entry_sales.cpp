@@ -1,4 +1,3 @@
-#include "ModalDriver.h"
 #include "SalesDialogs.h"
 #include "app/Application.h"
 #include "base/WholeNumber.h"
@@ -6,6 +5,7 @@
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
+#include "support/Modal.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
 

@@ -1,7 +1,7 @@
-#include "ModalDriver.h"
 #include "SpendLine.h"
 #include "base/Failure.h"
 #include "entry/TForm_Spend.h"
+#include "support/Modal.h"
 #include "widgets/StringGrid.h"
 
 #include <QHeaderView>

@@ -1,4 +1,3 @@
-#include "ModalDriver.h"
 #include "SalesDialogs.h"
 #include "SpendListDriver.h"
 #include "base/Utf8Text.h"
@@ -6,6 +5,7 @@
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
 #include "store/Failure.h"
+#include "support/Modal.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
 

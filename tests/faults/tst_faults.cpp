@@ -1,4 +1,3 @@
-#include "entry/ModalDriver.h"
 #include "entry/SalesDialogs.h"
 #include "entry/SpendListDriver.h"
 #include "entry/TForm_Sales.h"
@@ -12,6 +11,7 @@
 #include "store/Query.h"
 #include "store/Settings.h"
 #include "support/CutProxy.h"
+#include "support/Modal.h"
 #include "support/ModalAnswer.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"

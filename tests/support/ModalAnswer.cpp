@@ -2,31 +2,25 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 
-ModalAnswer::ModalAnswer(QMessageBox::StandardButton button) : m_button(button)
+ModalAnswer::ModalAnswer(QMessageBox::StandardButton button)
+    : m_button(button), m_watch(modal::poll([this] { return answer(); }))
 {
-    poll();
 }
 
-void ModalAnswer::poll()
+bool ModalAnswer::answer()
 {
-    QTimer::singleShot(10, &m_guard, [this] {
-        if (m_shown)
-            return;
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            poll();
-            return;
-        }
-        m_shown = true;
-        m_title = box->windowTitle();
-        m_text = box->text();
-        if (QPushButton* def = box->defaultButton())
-            m_default = box->standardButton(def);
-        if (QAbstractButton* b = box->button(m_button))
-            b->click();
-        else
-            box->reject();
-    });
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box)
+        return false;
+    m_shown = true;
+    m_title = box->windowTitle();
+    m_text = box->text();
+    if (QPushButton* def = box->defaultButton())
+        m_default = box->standardButton(def);
+    if (QAbstractButton* b = box->button(m_button))
+        b->click();
+    else
+        box->reject();
+    return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/Modal.h"
+
 #include <QMessageBox>
-#include <QObject>
 #include <QString>
 
 // Answers the next message box that a handler shows modally: presses the given
@@ -10,17 +11,20 @@ class ModalAnswer
 {
 public:
     explicit ModalAnswer(QMessageBox::StandardButton button);
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
     bool shown() const { return m_shown; }
     QString title() const { return m_title; }
     QString text() const { return m_text; }
     QMessageBox::StandardButton defaultButton() const { return m_default; }
 
 private:
-    void poll();
+    bool answer();
     QMessageBox::StandardButton m_button;
     bool m_shown = false;
     QString m_title;
     QString m_text;
     QMessageBox::StandardButton m_default = QMessageBox::NoButton;
-    QObject m_guard; // ends the polling when the answer goes
+    modal::Watch m_watch; // last: the watching ends before the answer goes
 };
