@@ -4,6 +4,7 @@
 #include "entry/TForm_Spend.h"
 #include "ledger/SalesLedger.h"
 #include "ledger/SalesListPage.h"
+#include "ledger/SalesPages.h"
 #include "signin/TForm_Login.h"
 #include "store/Busy.h"
 #include "store/Connection.h"
@@ -131,6 +132,23 @@ class TestFaults : public QObject
         store::setSettings(settings);
     }
 
+    // The sales pages on a connection of their own, opened.
+    struct Pages
+    {
+        QWidget window;
+        store::Connection connection;
+        store::Query query{&connection};
+        QLabel status;
+        SalesPages* pages =
+            new SalesPages(&connection, &query, &status, {&window, &window, &window}, &window);
+
+        Pages()
+        {
+            connection.configureFromSettings();
+            connection.open();
+        }
+    };
+
 private slots:
     void initTestCase()
     {
@@ -204,22 +222,35 @@ private slots:
                  QStringLiteral("5"));
     }
 
+    void searchCutMidwayLeavesTheListEmpty()
+    {
+        testdb::exec(QStringLiteral(
+            "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT) SELECT 'PC01', "
+            "20141117, 'staff01', seq, seq FROM seq_1_to_5000"));
+        CutProxy proxy(testdb::port());
+        redirectTo(proxy.port());
+        Pages pages;
+        SalesListPage* total = pages.pages->total;
+        pages.pages->ledger->search(total);
+        QCOMPARE(total->grid->rowCount(), 5002);
+
+        // The answer stops after its first rows: the failure is raised and
+        // the list holds neither those rows nor the ones listed before.
+        proxy.arm(CutProxy::Cut::AnswerMidway);
+        QVERIFY_THROWS_EXCEPTION(store::Failure, pages.pages->ledger->search(total));
+        QVERIFY(total->grid->rowCount() <= 2);
+        QCOMPARE(total->grid->cell(1, 1), QString());
+        QCOMPARE(total->grid->cell(7, 1), QString());
+    }
+
     void listAndDeleteWorkAgainAfterARestart()
     {
         testdb::exec(QStringLiteral(
             "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT) SELECT 'PC01', "
             "20141117, 'staff01', seq, seq FROM seq_1_to_30000"));
-        QWidget window;
-        store::Connection connection;
-        store::Query query(&connection);
-        QLabel status;
-        QAction exportAction;
-        SalesListPage* total = new SalesListPage(SalesListPage::totalNames, &window);
-        SalesListPage* pc = new SalesListPage(SalesListPage::pcRoomNames, &window);
-        SalesListPage* multi = new SalesListPage(SalesListPage::multiroomNames, &window);
-        SalesLedger ledger(&connection, &query, &status, &exportAction, {total, pc, multi});
-        connection.configureFromSettings();
-        connection.open();
+        Pages pages;
+        SalesLedger& ledger = *pages.pages->ledger;
+        SalesListPage* total = pages.pages->total;
 
         // Killed while the rows stream in: the failure is shown (here: raised)
         // and the list is left empty, not half filled.

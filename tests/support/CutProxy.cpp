@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -73,6 +75,7 @@ void CutProxy::loop()
     {
         int client;
         int server;
+        std::size_t answerLeft = SIZE_MAX; // bytes of the answer still passed on
     };
     std::vector<Pair> pairs;
     const auto drop = [&](std::size_t i) {
@@ -96,7 +99,7 @@ void CutProxy::loop()
             const int client = ::accept(m_listen, nullptr, nullptr);
             const int server = client >= 0 && !m_refusing ? connectTo(m_target) : -1;
             if (server >= 0)
-                pairs.push_back({client, server});
+                pairs.push_back({client, server, SIZE_MAX});
             else if (client >= 0)
                 ::close(client);
         }
@@ -115,11 +118,17 @@ void CutProxy::loop()
                     // the server reads it before it sees the end.
                     closed =
                         !writeAll(pairs[i].server, buffer, n) || cut == Cut::AnswerOfNextRequest;
+                    if (cut == Cut::AnswerMidway)
+                        pairs[i].answerLeft = midwayBytes;
                 }
             }
             if (!closed && (s.revents & (POLLIN | POLLHUP | POLLERR))) {
-                const ssize_t n = ::recv(pairs[i].server, buffer, sizeof buffer, 0);
-                closed = n <= 0 || !writeAll(pairs[i].client, buffer, n);
+                const ssize_t got = ::recv(pairs[i].server, buffer, sizeof buffer, 0);
+                const std::size_t n = got > 0 ? std::min(std::size_t(got), pairs[i].answerLeft) : 0;
+                if (pairs[i].answerLeft != SIZE_MAX)
+                    pairs[i].answerLeft -= n;
+                closed = n == 0 || !writeAll(pairs[i].client, buffer, ssize_t(n)) ||
+                         pairs[i].answerLeft == 0;
             }
             if (closed)
                 drop(i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@ public:
         None,
         AnswerOfNextRequest, // the server gets the next request; the answer never comes back
         NextRequest,         // the next request never reaches the server
+        AnswerMidway,        // the server gets the next request; its answer stops midway
     };
 
     explicit CutProxy(unsigned int targetPort);
@@ -33,6 +35,8 @@ public:
 
 private:
     void loop();
+    // What an answer cut midway still lets through.
+    static constexpr std::size_t midwayBytes = 16384;
 
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
