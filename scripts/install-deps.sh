@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
   libmariadb-dev mariadb-server mariadb-client
   fonts-nanum xvfb xauth imagemagick xdotool openbox xclip
