@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/Skin.h"
 #include "app/TForm_Main.h"
 #include "base/Failure.h"
@@ -10,8 +11,14 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <iostream>
+
 int main(int argc, char** argv)
 {
+    // Answered before the application object exists: they need no display.
+    if (const auto status = answerCommandLine(argc, argv, std::cout, std::cerr))
+        return *status;
+
     Application app(argc, argv);
     applySkin();
 

@@ -36,5 +36,5 @@ for t in work member sales spend; do
   [ "$(sql -N -e "CHECKSUM TABLE $db.$t" | cut -f2)" = "$(sql -N -e "CHECKSUM TABLE $db_peer.$t" | cut -f2)" ] ||
     { echo "$db.$t and $db_peer.$t hold different rows: drop $db_peer and run again" >&2; exit 1; }
 done
-python3 "$root/bench/collation.py" 3306 "$db" "$ours" "$db_peer" "$peer" "$rounds" \
+python3 "$root/bench/collation.py" "$sandbox_port" "$db" "$ours" "$db_peer" "$peer" "$rounds" \
   "$root/.sandbox/mysqld.pid"

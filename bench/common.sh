@@ -2,6 +2,8 @@
 # Source it after setting root to the project folder.
 
 sql() { "$root/scripts/db.sh" sql "$root/.sandbox" "$@"; }
+# The sandbox's own port (scripts/sandbox.sh).
+sandbox_port=$(cat "$root/.sandbox/port")
 
 has_sales() {
   [ "$(sql -N -e "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='$1' AND table_name='sales'")" = 1 ]

@@ -41,6 +41,6 @@ for n in "${@:-100000 1000000}"; do
   for size in $n; do
     fill "bench_$size" "$size"
     copy_pk "bench_$size" "bench_${size}_pk"
-    python3 "$root/bench/compare.py" "$build" 3306 "bench_$size" "bench_${size}_pk"
+    python3 "$root/bench/compare.py" "$build" "$sandbox_port" "bench_$size" "bench_${size}_pk"
   done
 done

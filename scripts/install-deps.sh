@@ -11,6 +11,7 @@ packages=(
   galera-4 rsync
   x11-utils dbus-daemon
   ibus ibus-hangul fcitx5 fcitx5-hangul fcitx5-frontend-qt6
+  librsvg2-bin lintian appstream desktop-file-utils
 )
 
 missing=()
