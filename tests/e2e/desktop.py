@@ -13,6 +13,9 @@ import tempfile
 import time
 
 PASSWORD = "qlomtx"
+APP_USER = "telu_app"
+# The account is the server's: every test program of the run gives it this one.
+APP_PASSWORD = "telu-app-test"
 
 
 def run(*args, check=True, env=None, input=None):
@@ -31,6 +34,9 @@ class Database:
         for script in ("store/schema.sql", "store/demo-data.sql"):
             with open(os.path.join(source, script), encoding="utf-8") as f:
                 self.sql(f.read())
+        # The program runs under its own account, as installed.
+        with open(os.path.join(source, "store/accounts.sql"), encoding="utf-8") as f:
+            self.sql(f"SET @telu_app_password = '{APP_PASSWORD}';\n" + f.read())
 
     def sql(self, statements, database=""):
         db = self.name if database == "" else database
@@ -119,14 +125,18 @@ class Program:
         self.folder = tempfile.mkdtemp(prefix="telu-e2e-")
         shutil.copy(os.path.join(build, "telu-erp"), self.folder)
         conf = os.path.join(self.folder, "telu-erp.conf")
-        with open(conf, "w", encoding="utf-8") as f:
+        with open(os.open(conf, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w",
+                  encoding="utf-8") as f:
             f.write(f"[database]\nhost = 127.0.0.1\nport = {database.port}\n"
-                    f"name = {database.name}\n")
+                    f"user = {APP_USER}\npassword = {APP_PASSWORD}\nname = {database.name}\n")
+        self.conf = conf
         self.process = None
 
     def start(self, user=None):
         cmd = [os.path.join(self.folder, "telu-erp")]
         if user:
+            # The settings file, holding a password, is its reader's own.
+            shutil.chown(self.conf, user=user)
             cmd = ["runuser", "-u", user, "--"] + cmd
         self.process = subprocess.Popen(cmd, env=self.desktop.env, cwd=self.folder,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

@@ -16,7 +16,7 @@ class TestGrants : public QObject
 
     // Every test database of the run grants to the one server-wide account:
     // programs running side by side must all give it the same password.
-    const QString password = QStringLiteral("telu-app-test");
+    const QString password = testdb::programPassword;
     const QString otherDatabase = QStringLiteral("t_grants_other");
     store::Connection app;
 

@@ -50,11 +50,12 @@ private slots:
         Connection c;
         c.configureFromSettings();
         c.open();
-        c.setUserName(QStringLiteral("root"));
+        // The value it already has leaves the connection open.
+        c.setUserName(testdb::programUser);
         QVERIFY(c.isConnected());
         c.setPassword(QStringLiteral("other"));
         QVERIFY(!c.isConnected());
-        c.setPassword(QStringLiteral("qlomtx"));
+        c.setPassword(testdb::programPassword);
         Query q(&c);
         q.setSql(QStringLiteral("SELECT 1 AS one"));
         q.open();

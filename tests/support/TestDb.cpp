@@ -75,6 +75,8 @@ void redirectProgram()
     store::Settings settings = store::settings();
     settings.host = QStringLiteral("127.0.0.1");
     settings.port = programPort();
+    settings.user = programUser;
+    settings.password = programPassword;
     settings.name = g_name;
     store::setSettings(settings);
 }
@@ -108,6 +110,8 @@ bool setUp(const QString& name, QString* error)
     g_name = name;
     QFile schema(QStringLiteral(TELU_SOURCE_DIR "/store/schema.sql"));
     schema.open(QIODevice::ReadOnly);
+    QFile accounts(QStringLiteral(TELU_SOURCE_DIR "/store/accounts.sql"));
+    accounts.open(QIODevice::ReadOnly);
     bool ok;
     run({},
         QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1` CHARACTER SET utf8mb4;")
@@ -116,6 +120,13 @@ bool setUp(const QString& name, QString* error)
         &ok);
     if (ok)
         run({name}, schema.readAll(), &ok);
+    // The program's statements run under its own account, as installed: a
+    // grant it lacks fails the test that needs it.
+    if (ok)
+        run({name},
+            QStringLiteral("SET @telu_app_password = '%1';\n").arg(programPassword).toUtf8() +
+                accounts.readAll(),
+            &ok);
     if (!ok) {
         if (error)
             *error = QStringLiteral("could not create the test database");

@@ -4,13 +4,19 @@
 
 // The test run's MariaDB (started by the db_start fixture). Each test program
 // gets its own database made from store/schema.sql, and the program's settings
-// point at it, as a telu-erp.conf would.
+// point at it under the program's own account, as a telu-erp.conf would.
 //
 // With TELU_TEST_CLUSTER naming the folder of a Galera cluster (started by the
 // cluster_start fixture), the same tests run on the cluster: their own set-up
 // and checks go through node 1, the program's connections to node 2, so that
 // every read of the program follows writes made on another node.
 namespace testdb {
+
+// The account the program's connections use, made by store/accounts.sql; one
+// password for every test program of the run, since the account is the
+// server's.
+inline const QString programUser = QStringLiteral("telu_app");
+inline const QString programPassword = QStringLiteral("telu-app-test");
 
 // The port of the server (node) that the set-up and the checks use.
 unsigned int port();
