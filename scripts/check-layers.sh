@@ -11,7 +11,8 @@ declare -A allowed=(
   [signin]="base store widgets signin"
   [ledger]="base store widgets xls ledger"
   [entry]="base store widgets signin entry"
-  [app]="base store widgets xls signin ledger entry app"
+  [overview]="base store widgets xls overview"
+  [app]="base store widgets xls signin ledger entry overview app"
 )
 status=0
 for folder in "${!allowed[@]}"; do

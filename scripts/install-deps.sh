@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev qt6-charts-dev libqt6opengl6-dev poppler-utils
   libmariadb-dev mariadb-server mariadb-client
   fonts-nanum xvfb xauth imagemagick xdotool openbox xclip
   python3 libfreexl-dev python3-xlrd gnumeric qt6-translations-l10n

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// A month of daily closings of the workplaces of one business type: what the
+// overview pages show, print and export. Built from the rows of the month's
+// statement (OverviewStatements.h); read-only.
+namespace overview {
+
+// The six overview pages: all workplaces, the four type codes, and the
+// workplaces whose id begins with none of the four codes.
+enum class BusinessKind
+{
+    All,
+    PcRoom,     // "PC"
+    Multiroom,  // "MU"
+    CoffeeShop, // "CO"
+    Mart,       // "MA"
+    RentPc,     // none of the four
+};
+
+// The page's caption ("전체", "PC방", "멀티방", "커피숍", "마트", "PC렌탈") and the
+// type code its workplace ids begin with (empty for All and RentPc).
+QString kindCaption(BusinessKind kind);
+QString kindCode(BusinessKind kind);
+
+// One sales record as the overview reads it. Amounts are whole won; a NULL
+// amount counts 0. Times are minutes since midnight.
+struct ClosingRecord
+{
+    qint64 id = 0;
+    int beginMinute = 0;
+    int endMinute = 0;
+    qint64 sale = 0;    // SALE_AMT: daily sales
+    qint64 card = 0;    // CARD_AMT
+    qint64 cash = 0;    // CASH_AMT
+    qint64 coupon = 0;  // ETC_AMT
+    qint64 spend = 0;   // SPEND_AMT: expense total
+    qint64 lineSum = 0; // the sum of its lines in spend (0 without lines)
+    qint64 closing = 0; // CLOSING_AMT
+};
+
+// What a day of a workplace is. A day may be several at once (an overlap and
+// a disagreeing record); marks show the most urgent first.
+enum DayState : unsigned
+{
+    NoState = 0,
+    Closed = 1u << 0,      // one or more records
+    Missing = 1u << 1,     // no record, and the day is past
+    Overlapping = 1u << 2, // two records whose shifts overlap
+    SalesOff = 1u << 3,    // daily sales differ from card + cash
+    ClosingOff = 1u << 4,  // closing amount differs from daily sales - expenses
+    SpendOff = 1u << 5,    // expense total differs from the sum of its lines
+    Inconsistent = SalesOff | ClosingOff | SpendOff,
+};
+
+struct DayClosing
+{
+    QList<ClosingRecord> records;
+    unsigned state = NoState;
+};
+
+// The month's sums of a workplace, of a day, or of the whole page.
+struct Totals
+{
+    qint64 sale = 0;
+    qint64 card = 0;
+    qint64 cash = 0;
+    qint64 coupon = 0;
+    qint64 spend = 0;
+    qint64 closing = 0;
+    int records = 0;
+    int closedDays = 0;
+    int missingDays = 0;
+    int overlappingDays = 0;
+    int inconsistentDays = 0;
+};
+
+struct WorkplaceMonth
+{
+    QString id;
+    QString name;           // empty for a workplace that is gone from `work`
+    bool listed = true;     // false: its records name a workplace not in `work`
+    QList<DayClosing> days; // index 0 is the 1st of the month
+    Totals totals;
+};
+
+struct MonthOverview
+{
+    QDate month;                      // the 1st of the month shown
+    QDate today;                      // days before it count as past
+    QList<WorkplaceMonth> workplaces; // in id order
+    QList<Totals> dayTotals;          // per day of the month, over all workplaces
+    Totals total;                     // the whole page
+
+    int dayCount() const { return month.daysInMonth(); }
+};
+
+} // namespace overview
