@@ -10,9 +10,10 @@
 #   sandbox.sh reset    drop telu_erp and make it afresh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir="$root/.sandbox"
+# Its own test moves both elsewhere (scripts/sandbox-test.sh).
+dir="${TELU_SANDBOX_DIR:-$root/.sandbox}"
 db="$root/scripts/db.sh"
-conf="$root/build/telu-erp.conf"
+conf="${TELU_SANDBOX_CONF:-$root/build/telu-erp.conf}"
 
 running() { [ -f "$dir/mysqld.pid" ] && kill -0 "$(cat "$dir/mysqld.pid")" 2>/dev/null; }
 
