@@ -123,14 +123,19 @@ start_node() {  # N bootstrap|join
     fi
   done
   rm -f "$nd/mysqld.pid" "$nd/mysqld.sock"
-  mkdir -p "$nd/data"
-  [ -z "$owner" ] || chown "$owner" "$nd" "$nd/data"
+  # Temporary tables stay in the node's own folder, never shared in /tmp.
+  mkdir -p "$nd/data" "$nd/tmp"
+  [ -z "$owner" ] || chown "$owner" "$nd" "$nd/data" "$nd/tmp"
   if [ "$mode" = bootstrap ]; then
     if [ ! -d "$nd/data/mysql" ]; then
       rm -rf "$nd/data"
-      mariadb-install-db --no-defaults --datadir="$nd/data" "${user[@]}" \
-        --auth-root-authentication-method=normal --skip-test-db >"$nd/install.log" 2>&1 ||
-        { echo "mariadb-install-db failed for node $n:" >&2; tail -20 "$nd/install.log" >&2; exit 1; }
+      mariadb-install-db --no-defaults --datadir="$nd/data" --tmpdir="$nd/tmp" "${user[@]}" \
+        --auth-root-authentication-method=normal --skip-test-db >"$nd/install.log" 2>&1 || {
+        rm -rf "$nd/data"
+        echo "mariadb-install-db failed for node $n:" >&2
+        tail -20 "$nd/install.log" >&2
+        exit 1
+      }
     fi
     # After the whole cluster went down Galera refuses to found a new one from a node
     # without safe_to_bootstrap: 1. These clusters are throwaway: node 1 always may.
@@ -140,7 +145,7 @@ start_node() {  # N bootstrap|join
   fi
   # pc.recovery is off: a restarted node must join the cluster that runs now, not try
   # to restore the view it saw before it died.
-  mariadbd --no-defaults --datadir="$nd/data" --socket="$nd/mysqld.sock" \
+  mariadbd --no-defaults --datadir="$nd/data" --tmpdir="$nd/tmp" --socket="$nd/mysqld.sock" \
     --pid-file="$nd/mysqld.pid" --log-error="$nd/error.log" "${user[@]}" \
     --bind-address=127.0.0.1 --port="$cport" --skip-name-resolve --max-allowed-packet=256M \
     --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \

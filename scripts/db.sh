@@ -42,12 +42,21 @@ start() {
 
   local user=()
   [ "$(id -u)" -eq 0 ] && user=(--user=root)
+  # Temporary tables stay in the server's own folder: servers started side by
+  # side never meet in /tmp.
+  mkdir -p "$dir/tmp"
   if [ ! -d "$data/mysql" ]; then
     rm -rf "$data"
-    mariadb-install-db --no-defaults --datadir="$data" "${user[@]}" \
-      --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1
+    if ! mariadb-install-db --no-defaults --datadir="$data" --tmpdir="$dir/tmp" "${user[@]}" \
+      --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1; then
+      # Half-made system tables would make every later start fail.
+      rm -rf "$data"
+      echo "MariaDB's system tables could not be made; see $dir/install.log" >&2
+      tail -20 "$dir/install.log" >&2
+      exit 1
+    fi
   fi
-  mariadbd --no-defaults --datadir="$data" --socket="$sock" --pid-file="$pidf" \
+  mariadbd --no-defaults --datadir="$data" --tmpdir="$dir/tmp" --socket="$sock" --pid-file="$pidf" \
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve "${user[@]}" \
     --log-error="$dir/error.log" --innodb-buffer-pool-size="${TELU_DB_BUFFER_POOL:-256M}" \
     --innodb-flush-log-at-trx-commit=2 --max-allowed-packet=256M >/dev/null 2>&1 &
