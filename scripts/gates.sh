@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The gates CI runs beside the tests: the tree is clang-format clean, every
 # include stays within its layers, and the suite passes under AddressSanitizer
-# and UndefinedBehaviorSanitizer (build-asan/).
+# and UndefinedBehaviorSanitizer (build-asan/; the desktop, package and sandbox
+# tests check the built program as shipped, not its sanitised build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,4 +22,4 @@ cd build-asan
 # Qt and the font libraries keep caches until exit that the leak checker
 # would report; memory errors and undefined behaviour stop a test.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$(nproc)" -LE e2e
+  ctest --output-on-failure -j "$(nproc)" -LE 'e2e|package|sandbox'
