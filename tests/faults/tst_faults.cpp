@@ -14,6 +14,7 @@
 #include "support/CutProxy.h"
 #include "support/Modal.h"
 #include "support/ModalAnswer.h"
+#include "support/OpenSalesPages.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
 
@@ -132,23 +133,6 @@ class TestFaults : public QObject
         store::setSettings(settings);
     }
 
-    // The sales pages on a connection of their own, opened.
-    struct Pages
-    {
-        QWidget window;
-        store::Connection connection;
-        store::Query query{&connection};
-        QLabel status;
-        SalesPages* pages =
-            new SalesPages(&connection, &query, &status, {&window, &window, &window}, &window);
-
-        Pages()
-        {
-            connection.configureFromSettings();
-            connection.open();
-        }
-    };
-
 private slots:
     void initTestCase()
     {
@@ -229,7 +213,7 @@ private slots:
             "20141117, 'staff01', seq, seq FROM seq_1_to_5000"));
         CutProxy proxy(testdb::port());
         redirectTo(proxy.port());
-        Pages pages;
+        OpenSalesPages pages;
         SalesListPage* total = pages.pages->total;
         pages.pages->ledger->search(total);
         QCOMPARE(total->grid->rowCount(), 5002);
@@ -248,7 +232,7 @@ private slots:
         testdb::exec(QStringLiteral(
             "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT) SELECT 'PC01', "
             "20141117, 'staff01', seq, seq FROM seq_1_to_30000"));
-        Pages pages;
+        OpenSalesPages pages;
         SalesLedger& ledger = *pages.pages->ledger;
         SalesListPage* total = pages.pages->total;
 

@@ -5,6 +5,7 @@
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "support/ModalAnswer.h"
+#include "support/OpenSalesPages.h"
 #include "support/TestDb.h"
 #include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
@@ -28,17 +29,10 @@ const QString head = QStringLiteral(
     "work ON sales.WORK_ID = work.ID WHERE 1=1");
 }
 
-// The three pages on the main window's connection, as the main window holds them.
-struct Ledger
+// The pages as the main window builds and wires them, with the ledger's own
+// handlers in place of the main window's named ones.
+struct Ledger : OpenSalesPages
 {
-    QWidget window;
-    store::Connection connection;
-    store::Query query{&connection};
-    QLabel status;
-    // The pages as the main window builds and wires them, with the ledger's
-    // own handlers in place of the main window's named ones.
-    SalesPages* pages =
-        new SalesPages(&connection, &query, &status, {&window, &window, &window}, &window);
     SalesListPage* total = pages->total;
     SalesListPage* pc = pages->pcRoom;
     SalesListPage* multi = pages->multiroom;
@@ -49,8 +43,6 @@ struct Ledger
 
     Ledger()
     {
-        connection.configureFromSettings();
-        connection.open();
         ledger.setSalesDialog([this](const QString& id) {
             dialogIds << id;
             return dialogResult;
