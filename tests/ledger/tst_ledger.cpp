@@ -403,7 +403,11 @@ private slots:
         // Delete asks nothing, changes nothing and says why.
         l.status.clear();
         l.total->grid->addCheckBoxToAllRows(0, true);
-        l.total->deleteButton->click();
+        {
+            ModalAnswer cancel(QMessageBox::Cancel);
+            l.total->deleteButton->click();
+            QVERIFY(!cancel.shown());
+        }
         QCOMPARE(l.status.text(), QStringLiteral("Error of DB Connection."));
         QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringLiteral("6"));
         // The server back: the same page lists again, no restart needed.
