@@ -413,6 +413,45 @@ private slots:
                                               QString(lines).replace(u',', u'/')));
     }
 
+    void connectionLostWithinASaveWritesItWholeOnce_data()
+    {
+        QTest::addColumn<int>("cut"); // the statement of the save whose request is lost
+        QTest::newRow("transaction start") << 1;
+        QTest::newRow("record") << 2;
+        QTest::newRow("record's id") << 3;
+        QTest::newRow("expense line") << 4;
+    }
+
+    // The loss undid what the transaction had written: the save runs again
+    // whole on a fresh connection, none of it outside a transaction.
+    void connectionLostWithinASaveWritesItWholeOnce()
+    {
+        QFETCH(int, cut);
+        CutProxy proxy(testdb::port());
+        redirectTo(proxy.port());
+        fillNewRecord();
+        static std::function<void()> onStatement;
+        int statements = 0;
+        onStatement = [&] {
+            if (++statements == cut)
+                proxy.arm(CutProxy::Cut::NextRequest);
+        };
+        store::setBusyHook([](bool busy) {
+            if (busy && onStatement)
+                onStatement();
+        });
+        const auto unhook = qScopeGuard([] {
+            store::setBusyHook(nullptr);
+            onStatement = nullptr;
+        });
+        QVERIFY(dlg->ExecQuery());
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("1"));
+        QCOMPARE(testdb::value(QStringLiteral(
+                     "SELECT GROUP_CONCAT(s.SPEND_CONTENT ORDER BY s.ID) FROM spend s JOIN sales "
+                     "r ON r.ID = s.SALES_ID WHERE r.SALE_AMT = 1000")),
+                 QStringLiteral("water,tissue"));
+    }
+
     void lostCommitIsNotSettledByAnotherRecordOfItsId_data()
     {
         QTest::addColumn<QString>("differs"); // how the other client's record differs
