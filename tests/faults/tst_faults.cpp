@@ -291,6 +291,24 @@ private slots:
         QCOMPARE(total->grid->rowCount(), 30000);
     }
 
+    // The server gone while the page still holds its connection: the search
+    // says so in the status pane and keeps the rows, as when it was never
+    // reached.
+    void serverGoneSinceTheLastSearchIsReported()
+    {
+        testdb::exec(QStringLiteral("INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, "
+                                    "CARD_AMT) VALUES ('PC01', 20141117, 'staff01', 5, 5)"));
+        Pages pages;
+        SalesListPage* total = pages.pages->total;
+        pages.pages->ledger->search(total);
+        QCOMPARE(total->grid->rowCount(), 3);
+        killServer();
+        pages.pages->ledger->search(total);
+        QCOMPARE(pages.status.text(), QStringLiteral("Error of DB Connection."));
+        QCOMPARE(total->grid->rowCount(), 3);
+        QCOMPARE(total->grid->cell(7, 1), QStringLiteral("5"));
+    }
+
     void conflictIsRunAgainAndSavedOnce()
     {
         const QString id = storedRecord();
