@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -274,6 +275,24 @@ private slots:
         QCOMPARE(total->grid->rowCount(), 30000);
     }
 
+    // The server gone while the page still holds its connection: the search
+    // says so in the status pane and keeps the rows, as when it was never
+    // reached.
+    void serverGoneSinceTheLastSearchIsReported()
+    {
+        testdb::exec(QStringLiteral("INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, "
+                                    "CARD_AMT) VALUES ('PC01', 20141117, 'staff01', 5, 5)"));
+        Pages pages;
+        SalesListPage* total = pages.pages->total;
+        pages.pages->ledger->search(total);
+        QCOMPARE(total->grid->rowCount(), 3);
+        killServer();
+        pages.pages->ledger->search(total);
+        QCOMPARE(pages.status.text(), QStringLiteral("Error of DB Connection."));
+        QCOMPARE(total->grid->rowCount(), 3);
+        QCOMPARE(total->grid->cell(7, 1), QStringLiteral("5"));
+    }
+
     void conflictIsRunAgainAndSavedOnce()
     {
         const QString id = storedRecord();
@@ -394,6 +413,93 @@ private slots:
                                               : newRecord ? "300"
                                                           : "0",
                                               QString(lines).replace(u',', u'/')));
+    }
+
+    void connectionLostWithinASaveWritesItWholeOnce_data()
+    {
+        QTest::addColumn<int>("cut"); // the statement of the save whose request is lost
+        QTest::newRow("transaction start") << 1;
+        QTest::newRow("record") << 2;
+        QTest::newRow("record's id") << 3;
+        QTest::newRow("expense line") << 4;
+    }
+
+    // The loss undid what the transaction had written: the save runs again
+    // whole on a fresh connection, none of it outside a transaction.
+    void connectionLostWithinASaveWritesItWholeOnce()
+    {
+        QFETCH(int, cut);
+        CutProxy proxy(testdb::port());
+        redirectTo(proxy.port());
+        fillNewRecord();
+        static std::function<void()> onStatement;
+        int statements = 0;
+        onStatement = [&] {
+            if (++statements == cut)
+                proxy.arm(CutProxy::Cut::NextRequest);
+        };
+        store::setBusyHook([](bool busy) {
+            if (busy && onStatement)
+                onStatement();
+        });
+        const auto unhook = qScopeGuard([] {
+            store::setBusyHook(nullptr);
+            onStatement = nullptr;
+        });
+        QVERIFY(dlg->ExecQuery());
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("1"));
+        QCOMPARE(testdb::value(QStringLiteral(
+                     "SELECT GROUP_CONCAT(s.SPEND_CONTENT ORDER BY s.ID) FROM spend s JOIN sales "
+                     "r ON r.ID = s.SALES_ID WHERE r.SALE_AMT = 1000")),
+                 QStringLiteral("water,tissue"));
+    }
+
+    void lostCommitIsNotSettledByAnotherRecordOfItsId_data()
+    {
+        QTest::addColumn<QString>("differs"); // how the other client's record differs
+        QTest::newRow("staff ID") << "MEMBER_ID = 'other'";
+        QTest::newRow("sale date") << "SALE_DATE = SALE_DATE - INTERVAL 1 DAY";
+        QTest::newRow("card") << "CARD_AMT = 1";
+        QTest::newRow("cash") << "CASH_AMT = 1";
+        QTest::newRow("coupon") << "ETC_AMT = 1";
+    }
+
+    // The COMMIT of a new record never arrived, and meanwhile the server gave
+    // its id to another client's record (as it may after a crash): that
+    // record does not pass for the lost one, which is written again.
+    void lostCommitIsNotSettledByAnotherRecordOfItsId()
+    {
+        QFETCH(QString, differs);
+        CutProxy proxy(testdb::port());
+        redirectTo(proxy.port());
+        fillNewRecord();
+        QString id;
+        dlg->recordWriter().beforeCommit = [&] {
+            if (!id.isEmpty())
+                return;
+            store::Query written(&dlg->UniConnection1);
+            written.setSql(QStringLiteral("SELECT MAX(ID) AS ID FROM sales"));
+            written.open();
+            id = written.asString(QStringLiteral("ID"));
+            proxy.arm(CutProxy::Cut::NextRequest);
+            proxy.setRefusing(true);
+        };
+        QVERIFY2(!pressOk().isEmpty(), "an unsettled save must say so");
+        testdb::exec(QStringLiteral("INSERT INTO sales (ID, WORK_ID, SALE_DATE, MEMBER_ID, "
+                                    "CARD_AMT, CASH_AMT, ETC_AMT) VALUES (%1, 'PC01', '%2', "
+                                    "'staff01', 700, 300, 0); UPDATE sales SET %3 WHERE ID = %1")
+                         .arg(id, QDate::currentDate().toString(Qt::ISODate), differs));
+        proxy.setRefusing(false);
+        QCOMPARE(pressOk(), QString());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("2"));
+        QCOMPARE(
+            testdb::value(
+                QStringLiteral(
+                    "SELECT GROUP_CONCAT(s.SPEND_CONTENT ORDER BY s.ID) FROM spend s JOIN sales "
+                    "r ON r.ID = s.SALES_ID WHERE r.ID <> %1 AND r.CARD_AMT = 700")
+                    .arg(id)),
+            QStringLiteral("water,tissue"));
     }
 };
 

@@ -196,6 +196,24 @@ private slots:
                 fm.horizontalAdvance(QStringLiteral("홍대 멀티방")) + 10);
     }
 
+    // Each amount fits its INT column; the sums of a list need not.
+    void sumsGoBeyondTheAmountColumns()
+    {
+        testdb::exec(QStringLiteral(
+            "INSERT INTO sales (ID, WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT, CASH_AMT, "
+            "ETC_AMT, SPEND_AMT, CLOSING_AMT) SELECT 100 + seq, 'MU01', '2014-02-01', 'lee', "
+            "2147483647, 2147483647, 2147483647, 2147483647, 2147483647, -2147483648 FROM "
+            "seq_1_to_3"));
+        Ledger l;
+        l.total->saleDate->setDate(QDate(2014, 2, 1));
+        l.total->searchButton->click();
+        QCOMPARE(Ledger::column(l.total, 1), (QStringList{"101", "102", "103", ""}));
+        const QStringList sums{"6442450941", "6442450941", "6442450941", "6442450941",
+                               "",           "6442450941", "-6442450944"};
+        for (int col = 7; col <= 13; ++col)
+            QCOMPARE(l.total->grid->cell(col, 4), sums[col - 7]);
+    }
+
     void filtersAndTotalCaption_data()
     {
         QTest::addColumn<QString>("page");
@@ -377,7 +395,11 @@ private slots:
         // Delete asks nothing, changes nothing and says why.
         l.status.clear();
         l.total->grid->addCheckBoxToAllRows(0, true);
-        l.total->deleteButton->click();
+        {
+            ModalAnswer cancel(QMessageBox::Cancel);
+            l.total->deleteButton->click();
+            QVERIFY(!cancel.shown());
+        }
         QCOMPARE(l.status.text(), QStringLiteral("Error of DB Connection."));
         QCOMPARE(testdb::value(QStringLiteral("SELECT COUNT(*) FROM sales")), QStringLiteral("6"));
         // The server back: the same page lists again, no restart needed.

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -282,6 +283,29 @@ private slots:
         QCOMPARE(info.sLogin_WorkBegin, 0.0);
         QCOMPARE(info.sLogin_WorkEnd, 0.0);
         QCOMPARE(info.sLogin_Level, 0);
+    }
+
+    // The member table is kept by other programs and may hold what cannot be
+    // read: a row that fails half-way reads as a wrong password and leaves the
+    // record of the last sign-in whole.
+    void rowFailingHalfWayLeavesTheRecordWhole()
+    {
+        testdb::exec(QStringLiteral(
+            "ALTER TABLE member MODIFY LEVEL_ID VARCHAR(10);"
+            "INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, LEVEL_ID) VALUES ('odd', "
+            "PASSWORD('pw'), '홍길동', 'MU01', 'x')"));
+        const auto restore = qScopeGuard([] {
+            testdb::exec(QStringLiteral(
+                "DELETE FROM member WHERE ID = 'odd'; ALTER TABLE member MODIFY LEVEL_ID INT"));
+        });
+        auto dialog = shownDialog();
+        QVERIFY(dialog->isUserOK(QStringLiteral("kim"), QStringLiteral("pw")));
+        QVERIFY(!dialog->isUserOK(QStringLiteral("odd"), QStringLiteral("pw")));
+        const TLoginInfo& info = dialog->rc_LoginInfo;
+        QCOMPARE(info.sLogin_ID, QStringLiteral("kim"));
+        QCOMPARE(info.sLogin_Name, QStringLiteral("김철수"));
+        QCOMPARE(info.sLogin_Work, QStringLiteral("PC01"));
+        QCOMPARE(info.sLogin_Level, 4);
     }
 
     void blankInputIsRefused_data()

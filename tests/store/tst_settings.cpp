@@ -76,8 +76,12 @@ private slots:
         QTest::addColumn<QString>("message");
         const int owner = int(QFile::ReadOwner | QFile::WriteOwner);
         const int everyone = owner | int(QFile::ReadGroup | QFile::ReadOther);
-        QTest::newRow("password readable by others")
-            << QByteArray("[database]\npassword = secret\n") << everyone << "chmod 600";
+        const QByteArray password("[database]\npassword = secret\n");
+        QTest::newRow("password readable by others") << password << everyone << "chmod 600";
+        QTest::newRow("password readable by the group")
+            << password << (owner | int(QFile::ReadGroup)) << "chmod 600";
+        QTest::newRow("password readable by other users only")
+            << password << (owner | int(QFile::ReadOther)) << "chmod 600";
         QTest::newRow("unknown key") << QByteArray("[database]\nhots = x\n") << owner
                                      << "2번째 줄: 알 수 없는 키입니다: hots";
         QTest::newRow("no equals sign")
