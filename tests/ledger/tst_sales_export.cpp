@@ -173,6 +173,9 @@ private slots:
         QCOMPARE(cancel.text(), QStringLiteral("파일을 오픈하시겠습니까?"));
         QCOMPARE(cancel.title(), QStringLiteral("확인"));
         QCOMPARE(cancel.defaultButton(), QMessageBox::Cancel);
+        // Owned by the main window: a box of its own would count as the
+        // program's last window.
+        QCOMPARE(cancel.owner(), static_cast<const QWidget*>(m_main.get()));
         // A name typed without extension is saved with ".xls".
         const auto sheets = read(path + QStringLiteral(".xls"));
         QCOMPARE(sheets.size(), 1);

@@ -16,6 +16,7 @@ bool ModalAnswer::answer()
     m_shown = true;
     m_title = box->windowTitle();
     m_text = box->text();
+    m_owner = box->parentWidget();
     if (QPushButton* def = box->defaultButton())
         m_default = box->standardButton(def);
     if (QAbstractButton* b = box->button(m_button))

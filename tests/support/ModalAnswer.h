@@ -18,6 +18,8 @@ public:
     QString title() const { return m_title; }
     QString text() const { return m_text; }
     QMessageBox::StandardButton defaultButton() const { return m_default; }
+    // The window that owned the box.
+    const QWidget* owner() const { return m_owner; }
 
 private:
     bool answer();
@@ -26,5 +28,6 @@ private:
     QString m_title;
     QString m_text;
     QMessageBox::StandardButton m_default = QMessageBox::NoButton;
+    const QWidget* m_owner = nullptr;
     modal::Watch m_watch; // last: the watching ends before the answer goes
 };
