@@ -282,7 +282,7 @@ private slots:
     {
         testdb::exec(QStringLiteral("INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, "
                                     "CARD_AMT) VALUES ('PC01', 20141117, 'staff01', 5, 5)"));
-        Pages pages;
+        OpenSalesPages pages;
         SalesListPage* total = pages.pages->total;
         pages.pages->ledger->search(total);
         QCOMPARE(total->grid->rowCount(), 3);
