@@ -4,13 +4,6 @@
 
 namespace ledger {
 
-QString likePrefix(const QString& value)
-{
-    QString pattern = value;
-    pattern.replace(u'\\', QStringLiteral("\\\\"));
-    return store::quoted(pattern + u'%');
-}
-
 QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
                      const QString& vp_sMemberID)
 {
@@ -21,13 +14,13 @@ QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
         "work ON sales.WORK_ID = work.ID WHERE 1=1");
     sql += QStringLiteral(" AND sales.MEMBER_ID = member.ID");
     if (!vp_sWorkID.isEmpty())
-        sql += QStringLiteral(" AND sales.WORK_ID like ") + likePrefix(vp_sWorkID);
+        sql += QStringLiteral(" AND sales.WORK_ID like ") + store::likePrefix(vp_sWorkID);
     // Ordinal text comparison: every date from 2000 on lies above the
     // threshold, the empty date "18991230" does not.
     if (QStringView(vp_sSaleDate).compare(u"20000000") > 0)
         sql += QStringLiteral(" AND sales.SALE_DATE = ") + store::quoted(vp_sSaleDate);
     if (!vp_sMemberID.isEmpty())
-        sql += QStringLiteral(" AND member.NAME like ") + likePrefix(vp_sMemberID);
+        sql += QStringLiteral(" AND member.NAME like ") + store::likePrefix(vp_sMemberID);
     sql += QStringLiteral(" ORDER BY ID;");
     return sql;
 }

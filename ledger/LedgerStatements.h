@@ -14,9 +14,4 @@ QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
 // Deletes the records whose ids are joined, with ", ", in vp_sNum.
 QString makeDelQuery(const QString& vp_sNum);
 
-// The quoted form of a prefix pattern: the value with "%" behind it. Inside a
-// LIKE pattern the server still reads a backslash as an escape, so it is doubled;
-// "%" and "_" typed by the user keep their wildcard meaning.
-QString likePrefix(const QString& value);
-
 } // namespace ledger

@@ -8,15 +8,6 @@ namespace overview {
 
 namespace {
 
-// A prefix pattern as the sales lists write it: inside LIKE the server still
-// reads a backslash as an escape, so it is doubled; "%" and "_" stay wildcards.
-QString likePrefix(const QString& value)
-{
-    QString pattern = value;
-    pattern.replace(u'\\', QStringLiteral("\\\\"));
-    return store::quoted(pattern + u'%');
-}
-
 // The conditions on a workplace id column, under its own collation as the
 // sales search matches it (a type code matches in either case). A record
 // without a workplace begins with none of the four codes.
@@ -27,15 +18,16 @@ QString workplaceCondition(BusinessKind kind, const QString& workFilter, const Q
         QStringList codes;
         for (BusinessKind k : {BusinessKind::PcRoom, BusinessKind::Multiroom,
                                BusinessKind::CoffeeShop, BusinessKind::Mart})
-            codes << column + QStringLiteral(" like ") + likePrefix(kindCode(k));
+            codes << column + QStringLiteral(" like ") + store::likePrefix(kindCode(k));
         sql += QStringLiteral(" AND (") + column + QStringLiteral(" IS NULL OR NOT (") +
                codes.join(QStringLiteral(" OR ")) + QStringLiteral("))");
     } else if (kind != BusinessKind::All) {
         sql += QStringLiteral(" AND ") + column + QStringLiteral(" like ") +
-               likePrefix(kindCode(kind));
+               store::likePrefix(kindCode(kind));
     }
     if (!workFilter.isEmpty())
-        sql += QStringLiteral(" AND ") + column + QStringLiteral(" like ") + likePrefix(workFilter);
+        sql += QStringLiteral(" AND ") + column + QStringLiteral(" like ") +
+               store::likePrefix(workFilter);
     return sql;
 }
 

@@ -16,6 +16,13 @@ QString quoted(const QString& value)
     return out;
 }
 
+QString likePrefix(const QString& value)
+{
+    QString pattern = value;
+    pattern.replace(u'\\', QStringLiteral("\\\\"));
+    return quoted(pattern + u'%');
+}
+
 QString compactDate(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd")).remove(u'-');
