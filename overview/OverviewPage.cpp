@@ -117,7 +117,6 @@ OverviewPage::OverviewPage(BusinessKind kind, QWidget* parent)
     labelWork->setBuddy(workEdit);
     refreshButton = named(new QPushButton(QStringLiteral("조회"), panel),
                           QStringLiteral("RzBitBtn_Refresh"), s);
-    refreshButton->setIcon(QIcon(QStringLiteral(":/app/icons/search.svg")));
     pdfButton = named(new QPushButton(QStringLiteral("PDF로 저장"), panel),
                       QStringLiteral("RzBitBtn_SavePdf"), s);
     printButton =

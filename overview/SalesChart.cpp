@@ -7,6 +7,8 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
+#include <algorithm>
+
 namespace overview {
 
 void fillSalesChart(QChart* chart, const MonthOverview& overview, const QFont& font)
@@ -36,6 +38,8 @@ void fillSalesChart(QChart* chart, const MonthOverview& overview, const QFont& f
     cash->setColor(QColor(0x5a, 0xa4, 0x69));
     coupon->setColor(QColor(0xe0, 0xa2, 0x3a));
     QStringList days;
+    qreal highest = 0;
+    qreal lowest = 0;
     const int dayCount = overview.month.isValid() ? overview.dayCount() : 0;
     for (int d = 0; d < dayCount; ++d) {
         const Totals day = d < overview.dayTotals.size() ? overview.dayTotals[d] : Totals();
@@ -43,6 +47,13 @@ void fillSalesChart(QChart* chart, const MonthOverview& overview, const QFont& f
         cash->append(qreal(day.cash));
         coupon->append(qreal(day.coupon));
         days << QString::number(d + 1);
+        // Stacked: the positive parts pile up, and so do the negative ones.
+        qreal up = 0;
+        qreal down = 0;
+        for (qint64 part : {day.card, day.cash, day.coupon})
+            (part > 0 ? up : down) += qreal(part);
+        highest = std::max(highest, up);
+        lowest = std::min(lowest, down);
     }
     auto* series = new QStackedBarSeries;
     series->append({card, cash, coupon});
@@ -66,6 +77,8 @@ void fillSalesChart(QChart* chart, const MonthOverview& overview, const QFont& f
     amountAxis->setTitleFont(labelFont);
     chart->addAxis(amountAxis, Qt::AlignLeft);
     series->attachAxis(amountAxis);
+    // A month without sales still gets a scale, not an empty range.
+    amountAxis->setRange(lowest, std::max(highest, lowest + 1));
     amountAxis->applyNiceNumbers();
 }
 
