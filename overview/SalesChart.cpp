@@ -22,7 +22,7 @@ void fillSalesChart(QChart* chart, const MonthOverview& overview, const QFont& f
     QFont titleFont = font;
     titleFont.setBold(true);
     titleFont.setPointSizeF(font.pointSizeF() * 1.15);
-    chart->setTitle(QStringLiteral("일별 매출 (카드 · 현금 · 쿠폰)"));
+    chart->setTitle(QStringLiteral("일별 매출 (원) – 카드 · 현금 · 쿠폰"));
     chart->setTitleFont(titleFont);
     chart->legend()->setFont(font);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -67,14 +67,15 @@ void fillSalesChart(QChart* chart, const MonthOverview& overview, const QFont& f
     dayAxis->setLabelsFont(labelFont);
     dayAxis->setTitleText(QStringLiteral("일"));
     dayAxis->setTitleFont(labelFont);
+    // Two digits fit under a bar; Qt would cut "10" to "..." at the width of
+    // a narrow page all the same.
+    dayAxis->setTruncateLabels(false);
     chart->addAxis(dayAxis, Qt::AlignBottom);
     series->attachAxis(dayAxis);
 
     auto* amountAxis = new QValueAxis;
     amountAxis->setLabelFormat(QStringLiteral("%.0f"));
     amountAxis->setLabelsFont(labelFont);
-    amountAxis->setTitleText(QStringLiteral("원"));
-    amountAxis->setTitleFont(labelFont);
     chart->addAxis(amountAxis, Qt::AlignLeft);
     series->attachAxis(amountAxis);
     // A month without sales still gets a scale, not an empty range.
