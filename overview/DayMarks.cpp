@@ -190,7 +190,7 @@ QString dayDescription(const WorkplaceMonth& workplace, int dayIndex, QDate day)
 
 QString reportTitle(QDate month, BusinessKind kind)
 {
-    return QStringLiteral("%1년 %2월 매출 마감 현황 – %3")
+    return QStringLiteral("%1년 %2월 매출 마감 현황 - %3")
         .arg(month.year())
         .arg(month.month())
         .arg(kindCaption(kind));

@@ -47,7 +47,8 @@ QString workplaceLabel(const WorkplaceMonth& workplace);
 // The day's records with their figures and whatever of them disagrees.
 QString dayDescription(const WorkplaceMonth& workplace, int dayIndex, QDate day);
 
-// "2026년 12월 매출 마감 현황 – 전체" (an en dash: NanumGothic has no em dash).
+// "2026년 12월 매출 마감 현황 - 전체". A plain hyphen: the Nanum fonts give the
+// en dash the glyph of the soft hyphen, which a PDF reader then copies out.
 QString reportTitle(QDate month, BusinessKind kind);
 
 } // namespace overview

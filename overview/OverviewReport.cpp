@@ -23,12 +23,15 @@ namespace overview {
 namespace {
 
 // A TrueType font, so that the PDF embeds the subset it uses and the Korean
-// text stays text (searchable, copyable) on any reader.
+// text stays text (searchable, copyable) on any reader. NanumBarunGothic
+// rather than NanumGothic: NanumGothic gives U+0001 the glyph of the space,
+// and Qt names a glyph by its lowest character, so every space of the text
+// would be copied out of the PDF as U+0001.
 QString reportFamily()
 {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
-        for (const char* wanted : {"NanumGothic", "NanumBarunGothic"})
+        for (const char* wanted : {"NanumBarunGothic", "NanumGothic"})
             if (families.contains(QString::fromLatin1(wanted)))
                 return QString::fromLatin1(wanted);
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -168,9 +171,6 @@ private:
         p.drawText(QRectF(0, 0, m_width, mm(9)), Qt::AlignLeft | Qt::AlignVCenter,
                    reportTitle(m_overview.month, m_kind));
         p.setFont(reportFont(8));
-        const QString pageText =
-            QStringLiteral("%1 / %2 쪽").arg(page + 1).arg(int(m_pages.size()));
-        p.drawText(QRectF(0, 0, m_width, mm(9)), Qt::AlignRight | Qt::AlignVCenter, pageText);
         const Totals& t = m_overview.total;
         const QString summary = QStringLiteral("기준일 %1   사업장 %2곳   매출 %3원   마감 %4일 · "
                                                "누락 %5일 · 중복 %6일 · 불일치 %7일")
@@ -185,7 +185,8 @@ private:
         p.setPen(QPen(Qt::darkGray, mm(0.3)));
         p.drawLine(QPointF(0, mm(15)), QPointF(m_width, mm(15)));
         p.setPen(Qt::black);
-        p.drawText(QRectF(0, bodyBottom(), m_width, footerHeight()), Qt::AlignCenter, pageText);
+        p.drawText(QRectF(0, bodyBottom(), m_width, footerHeight()), Qt::AlignCenter,
+                   QStringLiteral("%1 / %2 쪽").arg(page + 1).arg(int(m_pages.size())));
     }
 
     void paintHeading(const Piece& piece, const QString& text)
@@ -356,7 +357,7 @@ private:
                             std::min(mm(120), bodyBottom() - piece.top - mm(2)));
         // The chart is laid out at a screen-like size and scaled onto the
         // page, so its text keeps the proportions it has on screen.
-        const QSizeF layoutSize(1400, 1400 * target.height() / target.width());
+        const QSizeF layoutSize(1100, 1100 * target.height() / target.width());
         QGraphicsScene scene;
         auto* chart = new QChart;
         scene.addItem(chart);
