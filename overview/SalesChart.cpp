@@ -22,7 +22,7 @@ void fillSalesChart(QChart* chart, const MonthOverview& overview, const QFont& f
     QFont titleFont = font;
     titleFont.setBold(true);
     titleFont.setPointSizeF(font.pointSizeF() * 1.15);
-    chart->setTitle(QStringLiteral("일별 매출 (원) – 카드 · 현금 · 쿠폰"));
+    chart->setTitle(QStringLiteral("일별 매출 (원): 카드 · 현금 · 쿠폰"));
     chart->setTitleFont(titleFont);
     chart->legend()->setFont(font);
     chart->legend()->setAlignment(Qt::AlignBottom);
