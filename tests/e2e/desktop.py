@@ -84,11 +84,30 @@ class Desktop:
             time.sleep(0.08)
 
     def type(self, text):
+        if not text.isascii():
+            # xdotool types a character missing from the keymap by mapping it
+            # onto a spare key for a moment; a program that reads the key late,
+            # on a busy machine, finds the key mapped back and loses it. Text
+            # beyond ASCII arrives through the clipboard instead (the Korean
+            # input tests type through a real input method).
+            subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(),
+                           env=self.env, check=True)
+            self.keys("ctrl+v")
+            time.sleep(0.1)
+            return
         self.xdotool("type", "--delay", "40", text)
         time.sleep(0.1)
 
     def active_title(self):
         return self.xdotool("getactivewindow", "getwindowname")
+
+    def wait_changed_from(self, title, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.active_title() != title:
+                return True
+            time.sleep(0.1)
+        return False
 
     def wait_title(self, title, seconds=10):
         end = time.time() + seconds

@@ -71,7 +71,8 @@ class KeyboardTest(unittest.TestCase):
         d.keys("Tab")
         d.type("admin123")
         d.keys("Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return")
-        d.keys("Return")  # the question whether to remember: OK
+        self.assertTrue(d.wait_title("저장"), "no question whether to remember")
+        d.keys("Return")  # OK
         self.assertTrue(d.wait_title(MAIN), "OK did not sign in")
         with open(os.path.join(self.program.folder, "User.ini"), encoding="utf-8") as f:
             self.assertIn("[admin]", f.read())
@@ -149,9 +150,12 @@ class KeyboardTest(unittest.TestCase):
         d.keys("Tab")
         d.type("admin123")
         d.keys("Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return")
-        d.keys("Return")  # remember? OK
-        time.sleep(1)
-        d.keys("Return")  # the failure to write: OK
+        self.assertTrue(d.wait_title("저장"), "no question whether to remember")
+        d.keys("Return")  # OK
+        # The failure to write, in a box of the dialog's own: OK.
+        self.assertTrue(d.wait_changed_from("저장"), "the question stayed")
+        time.sleep(0.5)
+        d.keys("Return")
         self.assertTrue(d.wait_title("Login"), "the sign-in dialog went away")
         self.assertTrue(self.program.running(), "the program ended")
         d.keys("Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return")
