@@ -5,6 +5,7 @@
 #include "ledger/SalesLedger.h"
 #include "ledger/SalesListPage.h"
 #include "ledger/SalesPages.h"
+#include "overview/OverviewBoard.h"
 #include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TabChain.h"
@@ -93,6 +94,7 @@ TForm_Main::TForm_Main(QWidget* parent, signin::RememberedLogin remembered)
     buildStatusBar();
     layout->addWidget(RzStatusBar2);
     buildSalesPages();
+    buildOverviewPages();
 }
 
 void TForm_Main::buildSalesPages()
@@ -145,6 +147,25 @@ void TForm_Main::buildSalesPages()
                         .workKey = {},
                         .dateKey = {},
                         .memberKey = handler(&TForm_Main::RzEdit_Member_MultiroomKeyDown)});
+}
+
+void TForm_Main::buildOverviewPages()
+{
+    m_overview = new overview::OverviewBoard(&UniConnection1, &UniQuery1, RzStatusPane1,
+                                             {TabSheet_BI1_0, TabSheet_BI1_1, TabSheet_BI1_2,
+                                              TabSheet_BI1_3, TabSheet_BI1_4, TabSheet_BI1_5},
+                                             this);
+    connect(m_overview, &overview::OverviewBoard::dayOpened, this, &TForm_Main::openSalesOfDay);
+}
+
+void TForm_Main::openSalesOfDay(const QString& workId, QDate day)
+{
+    // The day's records of the workplace, through the list's own search.
+    Action_Total_SalesExecute(Action_Total_Sales);
+    salesTotal->comboWork->setEditText(workId);
+    salesTotal->saleDate->setDate(day);
+    salesTotal->member->clear();
+    RzBitBtn_SearchClick();
 }
 
 bool TForm_Main::initComponents(int vp_iInitGb)

@@ -4,6 +4,7 @@
 #include "store/Connection.h"
 #include "store/Query.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 class GroupBar;
@@ -13,6 +14,9 @@ class SalesExport;
 class SalesLedger;
 class SalesListPage;
 class SalesPages;
+namespace overview {
+class OverviewBoard;
+}
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -108,6 +112,10 @@ public:
     void RzEdit_Member_MultiroomKeyDown(int key);
     void popToExcelClick();
 
+    // Shows the sales list of all workplaces for one workplace and day, as a
+    // day opened on a business overview page asks.
+    void openSalesOfDay(const QString& workId, QDate day);
+
     void setVisible(bool visible) override;
 
 signals:
@@ -134,8 +142,10 @@ private:
                        Handler handler);
     void runTransition(qreal from, qreal to, bool thenClose);
     void buildSalesPages();
+    void buildOverviewPages();
     void filterKey(int key, void (TForm_Main::*search)());
     SalesPages* m_salesPages;
+    overview::OverviewBoard* m_overview;
     SalesLedger* m_ledger;
 
     QWidget* m_body;

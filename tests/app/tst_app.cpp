@@ -2,12 +2,15 @@
 #include "app/TForm_Main.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
+#include "ledger/SalesListPage.h"
+#include "overview/OverviewPage.h"
 #include "signin/RememberedLogin.h"
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "support/TestDb.h"
 #include "widgets/GroupBarGroup.h"
+#include "widgets/StringGrid.h"
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
@@ -20,12 +23,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -433,6 +439,64 @@ private slots:
         QVERIFY(!business->isOpened());
     }
 
+    void overviewIsForManagersAndOpensTheDaysList_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("manager") << "boss" << true;
+        QTest::newRow("staff of level 4") << "staff" << false;
+    }
+
+    void overviewIsForManagersAndOpensTheDaysList()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, reached);
+        const QDate day = QDate::currentDate().addDays(-1);
+        testdb::exec(QStringLiteral("INSERT INTO work (ID, WORK_NAME) VALUES ('PC01', '강남 PC방');"
+                                    "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, "
+                                    "CARD_AMT) VALUES ('PC01', %1, 'boss', 7, 7)")
+                         .arg(day.toString(QStringLiteral("yyyyMMdd"))));
+        const auto clean = qScopeGuard(
+            [] { testdb::exec(QStringLiteral("DELETE FROM sales; DELETE FROM work")); });
+        TForm_Main* w = shownAs(id);
+        w->ShowScreen(QStringLiteral("manage_bi"));
+        const QList<overview::OverviewPage*> pages = w->findChildren<overview::OverviewPage*>();
+        QCOMPARE(pages.size(), 6);
+        auto* business = child<GroupBarGroup>(w, QStringLiteral("RzGroup_BI1"));
+        QCOMPARE(business->isEnabled(), reached);
+        if (!reached) {
+            // The group cannot be opened and its items cannot be chosen: no
+            // page of the overview ever comes up, nor reads anything.
+            business->header()->click();
+            for (QToolButton* item : business->findChildren<QToolButton*>())
+                QVERIFY(!item->isEnabled());
+            QApplication::processEvents();
+            for (const overview::OverviewPage* page : pages) {
+                QVERIFY(!page->isVisible());
+                QVERIFY(page->overview().workplaces.isEmpty());
+            }
+            return;
+        }
+        // The page shows this month when it first comes up.
+        child<QAction>(w, QStringLiteral("Action_Total"))->trigger();
+        auto* total = child<overview::OverviewPage>(w, QStringLiteral("OverviewPage_Total"));
+        QVERIFY(total->isVisible());
+        QTRY_VERIFY(!total->overview().workplaces.isEmpty());
+        QCOMPARE(total->overview().month,
+                 QDate::currentDate().addDays(1 - QDate::currentDate().day()));
+        QStringList shown;
+        for (const overview::WorkplaceMonth& place : total->overview().workplaces)
+            shown << place.id;
+        QVERIFY2(shown.contains(QStringLiteral("PC01")), qPrintable(shown.join(u',')));
+
+        // A day opened on it: the sales list of all workplaces for that day.
+        emit total->dayOpened(QStringLiteral("PC01"), day);
+        QCOMPARE(currentPage(w, "RzPageControl_BI"), QStringLiteral("TabSheet_BI2_0"));
+        QCOMPARE(w->salesTotal->grid->rowCount(), 3); // header, the record, the total
+        QCOMPARE(w->salesTotal->grid->cell(3, 1), day.toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(w->salesTotal->grid->cell(7, 2), QStringLiteral("7"));
+    }
+
     void connectingTwiceKeepsOneConnection()
     {
         TForm_Main w;
@@ -498,10 +562,31 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), last);
     }
 
+    // The width a label's text takes, rich text as it is laid out.
+    static int textWidth(const QLabel* label)
+    {
+        const bool rich =
+            label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (!rich)
+            return label->fontMetrics().horizontalAdvance(label->text());
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(label->text());
+        return int(std::ceil(document.idealWidth()));
+    }
+
     void noControlClipsItsText()
     {
         TForm_Main* w = shownAs(QStringLiteral("boss"));
         w->ShowScreen(QStringLiteral("manage_bi"));
+        // Each business overview page is laid out when it first comes up.
+        for (const char* action : {"Action_Total", "Action_PCroom", "Action_Multiroom",
+                                   "Action_CoffeeShop", "Action_Market", "Action_RentPC"}) {
+            w->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+            QApplication::processEvents();
+        }
         for (auto* date : w->findChildren<QDateEdit*>())
             date->setDate(QDate(2026, 11, 20));
         auto entry = std::make_unique<TForm_Sales>();
@@ -510,11 +595,14 @@ private slots:
              {static_cast<QWidget*>(w), static_cast<QWidget*>(Form_Login),
               static_cast<QWidget*>(entry.get()), static_cast<QWidget*>(spend.get())}) {
             for (QWidget* c : window->findChildren<QWidget*>()) {
+                // Qt's own dialogs (the file dialogs) lay themselves out when shown.
+                if (c->window() != window)
+                    continue;
                 int needed = 0;
                 if (auto* label = qobject_cast<QLabel*>(c);
                     label && !label->text().isEmpty() && label->pixmap().isNull())
-                    needed = label->fontMetrics().horizontalAdvance(label->text()) +
-                             2 * label->margin() + 2 * label->frameWidth();
+                    needed = textWidth(label) + 2 * label->margin() + 2 * label->frameWidth() +
+                             label->contentsMargins().left() + label->contentsMargins().right();
                 else if (auto* button = qobject_cast<QPushButton*>(c);
                          button && !button->text().isEmpty())
                     needed = button->fontMetrics().horizontalAdvance(button->text()) + 8;

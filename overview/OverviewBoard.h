@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <array>
+
+class QLabel;
+class QWidget;
+namespace store {
+class Connection;
+class Query;
+} // namespace store
+
+namespace overview {
+
+class OverviewPage;
+
+// The six overview pages in their sheets (all workplaces, PC rooms,
+// multirooms, coffee shops, marts, PC rental) and the work behind them: each
+// page reads its month on the main window's connection when it asks, and the
+// first time it is shown. It only reads.
+class OverviewBoard : public QObject
+{
+    Q_OBJECT
+public:
+    OverviewBoard(store::Connection* connection, store::Query* query, QLabel* statusPane,
+                  const std::array<QWidget*, 6>& sheets, QObject* parent = nullptr);
+
+    const std::array<OverviewPage*, 6>& pages() const { return m_pages; }
+
+    // Reads the page's month and shows it; without a server the status pane
+    // says so, as a search does, and the page keeps what it showed.
+    void refresh(OverviewPage* page);
+
+signals:
+    // A day of a workplace was opened on one of the pages.
+    void dayOpened(const QString& workId, QDate day);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    store::Connection* m_connection;
+    store::Query* m_query;
+    QLabel* m_status;
+    std::array<OverviewPage*, 6> m_pages;
+    std::array<bool, 6> m_loaded{};
+};
+
+} // namespace overview
