@@ -35,6 +35,28 @@ try:
         d.screenshot(os.path.join(out, "main-home.png"), MAIN)
         d.click(MAIN, *BUSINESS_BUTTON)
         d.screenshot(os.path.join(out, "main-business.png"), MAIN)
+        # The business overview of all workplaces: this month, read when the
+        # page first comes up; then its totals, its chart and its report.
+        d.click(MAIN, 81, 91)
+        time.sleep(1.5)
+        d.screenshot(os.path.join(out, "overview-calendar.png"), MAIN)
+        d.click(MAIN, 258, 111)
+        time.sleep(0.5)
+        d.screenshot(os.path.join(out, "overview-totals.png"), MAIN)
+        d.click(MAIN, 330, 111)
+        time.sleep(0.5)
+        d.screenshot(os.path.join(out, "overview-chart.png"), MAIN)
+        report = os.path.join(tempfile.mkdtemp(prefix="telu-shots-"), "report.pdf")
+        d.click(MAIN, 748, 61)  # PDF로 저장
+        time.sleep(1)
+        d.keys("ctrl+a")
+        d.type(report)
+        d.keys("Return")
+        if d.wait_title("확인"):
+            d.keys("Escape")  # do not open it
+        subprocess.run(["pdftoppm", "-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile",
+                        report, os.path.join(out, "overview-report")], check=True)
+        d.click(MAIN, 81, 246)  # the sales list of all workplaces
         d.click(MAIN, 710, 62)  # Search
         time.sleep(1)
         d.screenshot(os.path.join(out, "sales-total.png"), MAIN)
