@@ -1,3 +1,4 @@
+#include "overview/CalendarModel.h"
 #include "overview/MonthBuilder.h"
 #include "overview/MonthLoader.h"
 #include "overview/OverviewStatements.h"
@@ -301,6 +302,38 @@ private slots:
         for (const ClosingRecord& r : d.records)
             read << r.id;
         QCOMPARE(read, records);
+    }
+
+    // What the calendar shows of the fixture's days, read through the server.
+    void calendarMarksTheDays_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("closed") << "PC01" << 2 << "○";
+        QTest::newRow("overlap") << "PC01" << 4 << "※";
+        QTest::newRow("sales off") << "PC01" << 7 << "≠";
+        QTest::newRow("lines off") << "PC01" << 9 << "≠";
+        QTest::newRow("missing") << "PC01" << 19 << "×";
+        QTest::newRow("today") << "PC01" << 20 << "";
+        QTest::newRow("no record all month") << "PC02" << 1 << "×";
+        QTest::newRow("gone workplace") << "ZZ99" << 4 << "○";
+    }
+
+    void calendarMarksTheDays()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, day);
+        QFETCH(QString, mark);
+        CalendarModel calendar;
+        calendar.setOverview(load(BusinessKind::All));
+        int row = 0;
+        while (row < calendar.countRow() &&
+               calendar.data(calendar.index(row, 0), CalendarModel::WorkIdRole).toString() != work)
+            ++row;
+        QVERIFY(row < calendar.countRow());
+        const QModelIndex cell = calendar.index(row, calendar.firstDayColumn() + day - 1);
+        QCOMPARE(calendar.data(cell).toString(), mark);
     }
 
     void workplacesAndRecords()
