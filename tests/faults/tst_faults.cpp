@@ -5,6 +5,9 @@
 #include "ledger/SalesLedger.h"
 #include "ledger/SalesListPage.h"
 #include "ledger/SalesPages.h"
+#include "overview/MonthOverview.h"
+#include "overview/OverviewBoard.h"
+#include "overview/OverviewPage.h"
 #include "signin/TForm_Login.h"
 #include "store/Busy.h"
 #include "store/Connection.h"
@@ -291,6 +294,65 @@ private slots:
         QCOMPARE(pages.status.text(), QStringLiteral("Error of DB Connection."));
         QCOMPARE(total->grid->rowCount(), 3);
         QCOMPARE(total->grid->cell(7, 1), QStringLiteral("5"));
+    }
+
+    // The overview reads its month on the main window's connection: a server
+    // restarted while idle needs no restart of the program, one that is gone
+    // is reported, and one killed during the read leaves the month shown.
+    void overviewAcrossARestart()
+    {
+        const auto addRecord = [] {
+            testdb::exec(QStringLiteral(
+                "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT) "
+                "VALUES ('PC01', CURDATE(), 'staff01', 7, 7)"));
+        };
+        const auto records = [](const overview::OverviewPage* page) {
+            return page->overview().total.records;
+        };
+        addRecord();
+        QWidget window;
+        store::Connection connection;
+        store::Query query{&connection};
+        QLabel status;
+        connection.configureFromSettings();
+        connection.open();
+        overview::OverviewBoard board(&connection, &query, &status,
+                                      {&window, &window, &window, &window, &window, &window});
+        overview::OverviewPage* page = board.pages()[0];
+        board.refresh(page);
+        QCOMPARE(records(page), 1);
+
+        killServer();
+        QVERIFY(startServer());
+        addRecord();
+        board.refresh(page);
+        QCOMPARE(records(page), 2);
+        QCOMPARE(status.text(), QString());
+
+        killServer();
+        board.refresh(page);
+        QCOMPARE(status.text(), QStringLiteral("Error of DB Connection."));
+        QCOMPARE(records(page), 2);
+
+        QVERIFY(startServer());
+        addRecord();
+        // The first busy scope is the check of the connection, the next the
+        // read itself.
+        static int scopes;
+        scopes = 0;
+        store::setBusyHook([](bool busy) {
+            if (busy && ++scopes == 2)
+                killServer();
+        });
+        QVERIFY_THROWS_EXCEPTION(store::Failure, board.refresh(page));
+        store::setBusyHook(nullptr);
+        QCOMPARE(records(page), 2);
+        QCOMPARE(page->overview().workplaces.size(), 1);
+
+        QVERIFY(startServer());
+        board.refresh(page);
+        QCOMPARE(status.text(), QString());
+        QCOMPARE(records(page), 3);
     }
 
     void conflictIsRunAgainAndSavedOnce()
