@@ -11,6 +11,15 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.environ.get("TELU_BUILD_DIR", os.path.join(SOURCE, "build"))
+PORT = os.environ.get("TELU_TEST_DB_PORT")
+
+MAIN = "TELU ERP System"
+# Client-area place of the main window's business button (fixed layout).
+BUSINESS_BUTTON = (162, 22)
 
 PASSWORD = "qlomtx"
 APP_USER = "telu_app"
@@ -167,7 +176,7 @@ class Program:
         d.keys("Tab")
         d.type(password)
         d.keys("Return")
-        return d.wait_title("TELU ERP System")
+        return d.wait_title(MAIN)
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -183,3 +192,44 @@ class Program:
         if self.process is not None and self.process.stderr:
             self.process.stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def missing_tools():
+    return [t for t in ("Xvfb", "openbox", "xdotool", "xclip", "mariadb")
+            if shutil.which(t) is None]
+
+
+@unittest.skipIf(missing_tools() or not PORT,
+                 f"needs {missing_tools() or 'TELU_TEST_DB_PORT'}")
+class ProgramTest(unittest.TestCase):
+    """One desktop and one database (named DATABASE) per class, the program
+    started afresh at its sign-in dialog for every test."""
+
+    DATABASE = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.db = Database(SOURCE, int(PORT), cls.DATABASE)
+        cls.desktop = Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        self.program = Program(self.desktop, BUILD, self.db)
+        self.assertTrue(self.program.start(), "the sign-in dialog did not come up")
+
+    def tearDown(self):
+        self.program.stop()
+
+    def signed_in(self):
+        """Signs in as the demo's manager and opens the business screen."""
+        self.assertTrue(self.program.sign_in("admin", "admin123"), "sign-in failed")
+        self.desktop.click(MAIN, *BUSINESS_BUTTON)
+
+    def grid_rows(self):
+        """Selects every row of the grid that has the focus and copies them."""
+        self.desktop.keys("ctrl+a", "ctrl+c")
+        time.sleep(0.3)
+        return [r for r in self.desktop.clipboard().split("\n") if r.strip()]

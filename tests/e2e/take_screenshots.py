@@ -9,9 +9,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import Database, Desktop, Program  # noqa: E402
-from test_keyboard import (BUSINESS_BUTTON, ENTRY, INSERT_BUTTON, MAIN,  # noqa: E402
-                           PC_ROOM_DATE, PC_ROOM_ITEM, SOURCE, SPEND)
+from desktop import BUSINESS_BUTTON, MAIN, SOURCE, Database, Desktop, Program  # noqa: E402
+from test_keyboard import ENTRY, INSERT_BUTTON, PC_ROOM_DATE, PC_ROOM_ITEM, SPEND  # noqa: E402
 
 build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build")
 out = os.path.join(SOURCE, "docs", "screenshots")

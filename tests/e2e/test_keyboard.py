@@ -8,22 +8,15 @@ test run's MariaDB).
 
 import datetime
 import os
-import shutil
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import Database, Desktop, Program  # noqa: E402
+from desktop import BUILD, MAIN, Program, ProgramTest  # noqa: E402
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("TELU_BUILD_DIR", os.path.join(SOURCE, "build"))
-PORT = os.environ.get("TELU_TEST_DB_PORT")
-
-MAIN = "TELU ERP System"
 ENTRY = "매출관리"
 # Client-area places of the main window's mouse targets (fixed layout).
-BUSINESS_BUTTON = (162, 22)
 INSERT_BUTTON = (766, 62)
 PC_ROOM_ITEM = (83, 265)
 PC_ROOM_DATE = (440, 62)
@@ -34,34 +27,9 @@ SPEND_OK = (144, 263)
 ENTRY_OK = (208, 242)
 
 
-def missing_tools():
-    return [t for t in ("Xvfb", "openbox", "xdotool", "xclip", "mariadb")
-            if shutil.which(t) is None]
+class KeyboardTest(ProgramTest):
 
-
-@unittest.skipIf(missing_tools() or not PORT,
-                 f"needs {missing_tools() or 'TELU_TEST_DB_PORT'}")
-class KeyboardTest(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.db = Database(SOURCE, int(PORT), "t_e2e_keyboard")
-        cls.desktop = Desktop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
-    def setUp(self):
-        self.program = Program(self.desktop, BUILD, self.db)
-        self.assertTrue(self.program.start(), "the sign-in dialog did not come up")
-
-    def tearDown(self):
-        self.program.stop()
-
-    def signed_in(self):
-        self.assertTrue(self.program.sign_in("admin", "admin123"), "sign-in failed")
-        self.desktop.click(MAIN, *BUSINESS_BUTTON)
+    DATABASE = "t_e2e_keyboard"
 
     def test_sign_in_tab_order(self):
         # ID, password, OK, Cancel, the remember box: ticked with Space, then
@@ -160,12 +128,6 @@ class KeyboardTest(unittest.TestCase):
         self.assertTrue(self.program.running(), "the program ended")
         d.keys("Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return")
         self.assertTrue(d.wait_title(MAIN), "could not sign in without remembering")
-
-    def grid_rows(self):
-        """Selects every row of the grid that has the focus and copies them."""
-        self.desktop.keys("ctrl+a", "ctrl+c")
-        time.sleep(0.3)
-        return [r for r in self.desktop.clipboard().split("\n") if r.strip()]
 
     def test_list_page_date_filter_and_tab_order(self):
         self.signed_in()

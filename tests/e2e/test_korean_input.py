@@ -21,10 +21,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop import Database, Program  # noqa: E402
+from desktop import SOURCE, Database, Program  # noqa: E402
 from korean_input import TWO_SET, KoreanDesktop, missing  # noqa: E402
-
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Client-area positions of the controls (the windows have fixed layouts).
 LOGIN_ID, LOGIN_PASSWORD, LOGIN_OK = (188, 31), (188, 63), (101, 132)

@@ -14,8 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import Database, Desktop, Program  # noqa: E402
-from test_keyboard import BUILD, BUSINESS_BUTTON, MAIN, PORT, SOURCE, missing_tools  # noqa: E402
+from desktop import MAIN, ProgramTest  # noqa: E402
 
 OVERVIEW_ALL_ITEM = (81, 91)
 WORK_FILTER = (397, 61)
@@ -23,33 +22,16 @@ FIRST_ROW_DAYS = (300, 186)
 SALES_GRID = (500, 200)
 
 
-@unittest.skipIf(missing_tools() or not PORT,
-                 f"needs {missing_tools() or 'TELU_TEST_DB_PORT'}")
-class OverviewTest(unittest.TestCase):
+class OverviewTest(ProgramTest):
 
-    @classmethod
-    def setUpClass(cls):
-        cls.db = Database(SOURCE, int(PORT), "t_e2e_overview")
-        cls.desktop = Desktop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
-    def setUp(self):
-        self.program = Program(self.desktop, BUILD, self.db)
-        self.assertTrue(self.program.start(), "the sign-in dialog did not come up")
-
-    def tearDown(self):
-        self.program.stop()
+    DATABASE = "t_e2e_overview"
 
     def test_filter_walk_the_calendar_and_open_a_day(self):
         yesterday = datetime.date.today() - datetime.timedelta(days=1)
         if yesterday.month != datetime.date.today().month:
             self.skipTest("on the 1st the month shown has no past day")
+        self.signed_in()
         d = self.desktop
-        self.assertTrue(self.program.sign_in("admin", "admin123"), "sign-in failed")
-        d.click(MAIN, *BUSINESS_BUTTON)
         d.click(MAIN, *OVERVIEW_ALL_ITEM)
         time.sleep(1)
         # Only PC02: the workplace filter and Enter, no mouse on the button.
@@ -62,9 +44,7 @@ class OverviewTest(unittest.TestCase):
         d.keys("Home", *["Right"] * (yesterday.day - 1), "Return")
         time.sleep(1)
         d.click(MAIN, *SALES_GRID)
-        d.keys("ctrl+a", "ctrl+c")
-        time.sleep(0.3)
-        rows = [r for r in d.clipboard().split("\n") if r.strip()]
+        rows = self.grid_rows()
         self.assertEqual(len(rows), 2, rows)  # the day's record and the total row
         self.assertIn("신촌 PC방", rows[0])
         self.assertIn(yesterday.isoformat(), rows[0])
