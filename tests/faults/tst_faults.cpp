@@ -310,14 +310,10 @@ private slots:
             return page->overview().total.records;
         };
         addRecord();
-        QWidget window;
-        store::Connection connection;
-        store::Query query{&connection};
-        QLabel status;
-        connection.configureFromSettings();
-        connection.open();
-        overview::OverviewBoard board(&connection, &query, &status,
-                                      {&window, &window, &window, &window, &window, &window});
+        OpenConnection open;
+        QLabel& status = open.status;
+        QWidget* w = &open.window;
+        overview::OverviewBoard board(&open.connection, &open.query, &status, {w, w, w, w, w, w});
         overview::OverviewPage* page = board.pages()[0];
         board.refresh(page);
         QCOMPARE(records(page), 1);
