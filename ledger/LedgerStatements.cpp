@@ -4,14 +4,20 @@
 
 namespace ledger {
 
+namespace {
+
+const QString selectedColumns = QStringLiteral(
+    "SELECT sales.ID, work.WORK_NAME, sales.SALE_DATE, sales.BEGIN_TIME, sales.END_TIME, "
+    "member.NAME, sales.SALE_AMT, sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, "
+    "sales.SPEND_HIST, sales.SPEND_AMT, sales.CLOSING_AMT FROM ");
+
+} // namespace
+
 QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
                      const QString& vp_sMemberID)
 {
-    QString sql = QStringLiteral(
-        "SELECT sales.ID, work.WORK_NAME, sales.SALE_DATE, sales.BEGIN_TIME, sales.END_TIME, "
-        "member.NAME, sales.SALE_AMT, sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, "
-        "sales.SPEND_HIST, sales.SPEND_AMT, sales.CLOSING_AMT FROM member, sales LEFT OUTER JOIN "
-        "work ON sales.WORK_ID = work.ID WHERE 1=1");
+    QString sql = selectedColumns + QStringLiteral("member, sales LEFT OUTER JOIN work ON "
+                                                   "sales.WORK_ID = work.ID WHERE 1=1");
     sql += QStringLiteral(" AND sales.MEMBER_ID = member.ID");
     if (!vp_sWorkID.isEmpty())
         sql += QStringLiteral(" AND sales.WORK_ID like ") + store::likePrefix(vp_sWorkID);
@@ -23,6 +29,19 @@ QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
         sql += QStringLiteral(" AND member.NAME like ") + store::likePrefix(vp_sMemberID);
     sql += QStringLiteral(" ORDER BY ID;");
     return sql;
+}
+
+QString makeDayQuery(const QString& workId, const QString& compactDate)
+{
+    // A NULL and an empty id are both "no workplace" to the overview.
+    const QString workplace = workId.isEmpty()
+                                  ? QStringLiteral("(sales.WORK_ID IS NULL OR sales.WORK_ID = '')")
+                                  : QStringLiteral("sales.WORK_ID = ") + store::quoted(workId);
+    return selectedColumns +
+           QStringLiteral("sales LEFT OUTER JOIN member ON sales.MEMBER_ID = member.ID LEFT "
+                          "OUTER JOIN work ON sales.WORK_ID = work.ID WHERE sales.SALE_DATE = ") +
+           store::quoted(compactDate) + QStringLiteral(" AND ") + workplace +
+           QStringLiteral(" ORDER BY ID;");
 }
 
 QString makeDelQuery(const QString& vp_sNum)

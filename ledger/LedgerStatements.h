@@ -11,6 +11,12 @@ namespace ledger {
 QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
                      const QString& vp_sMemberID);
 
+// The records of one workplace on one day, exactly as a business overview
+// cell counts them: the workplace id equal as the server compares ids (no
+// pattern), records whose staff member is gone included. An empty id stands
+// for the records without a workplace. Same columns as makeSelQuery.
+QString makeDayQuery(const QString& workId, const QString& compactDate);
+
 // Deletes the records whose ids are joined, with ", ", in vp_sNum.
 QString makeDelQuery(const QString& vp_sNum);
 

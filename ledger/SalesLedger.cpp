@@ -8,15 +8,19 @@
 #include "ledger/SalesListPage.h"
 #include "store/Busy.h"
 #include "store/Connection.h"
+#include "store/Convert.h"
 #include "store/Failure.h"
 #include "store/Query.h"
 #include "store/Retry.h"
+#include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -53,18 +57,52 @@ bool SalesLedger::initComponents(int vp_iInitGb)
     return true;
 }
 
+std::optional<SalesLedger::Day>& SalesLedger::dayOf(SalesListPage* page)
+{
+    const auto i = std::size_t(std::find(m_pages.begin(), m_pages.end(), page) - m_pages.begin());
+    Q_ASSERT(i < m_days.size());
+    return m_days[i];
+}
+
 void SalesLedger::search(SalesListPage* page)
+{
+    dayOf(page).reset();
+    const QString place = page->workText();
+    fill(page, ledger::makeSelQuery(page->workValue(), page->compactDate(), page->memberName()),
+         place.isEmpty() ? QStringLiteral("총") : place);
+}
+
+void SalesLedger::searchDay(SalesListPage* page, const QString& workId, QDate day)
+{
+    dayOf(page) = Day{workId, day};
+    page->comboWork->setEditText(workId);
+    page->saleDate->setDate(day);
+    page->member->clear();
+    const QString place = workId.isEmpty() ? QStringLiteral("(사업장 없음)") : workId;
+    if (fill(page, ledger::makeDayQuery(workId, store::compactDate(day)), place))
+        m_status->setText(QStringLiteral("%1 %2의 마감 기록")
+                              .arg(place, day.toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+void SalesLedger::listAgain(SalesListPage* page)
+{
+    if (const std::optional<Day> day = dayOf(page))
+        searchDay(page, day->workId, day->day);
+    else
+        search(page);
+}
+
+bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& totalCaption)
 {
     if (!m_connection->checkConnected()) {
         m_status->setText(QStringLiteral("Error of DB Connection."));
-        return;
+        return false;
     }
     // Filling and sizing a long list takes a while after the server answered.
     store::BusyScope busy;
     initComponents(2);
     m_query->close();
-    m_query->setSql(
-        ledger::makeSelQuery(page->workValue(), page->compactDate(), page->memberName()));
+    m_query->setSql(sql);
     // The rows go from the client library straight into the grid's storage,
     // one at a time: the whole result is never held twice.
     m_query->openStreaming();
@@ -112,8 +150,7 @@ void SalesLedger::search(SalesListPage* page)
     if (n > 0) {
         const int total = cells.rowCount();
         cells.setRowCount(total + 1);
-        const QString place = page->workText();
-        cells.setCell(2, total, place.isEmpty() ? QStringLiteral("총") : place);
+        cells.setCell(2, total, totalCaption);
         cells.setCell(6, total, QStringLiteral("매출합계"));
         for (std::size_t s = 0; s < sums.size(); ++s)
             cells.setCell(ledger::amountColumns[s], total, QString::number(sums[s]));
@@ -121,12 +158,13 @@ void SalesLedger::search(SalesListPage* page)
     cells.setAllCheckBoxes(true, false);
     grid->endFill();
     grid->autoSizeColumns(10);
+    return true;
 }
 
 void SalesLedger::runDialog(SalesListPage* page, const QString& id)
 {
     if (m_salesDialog && m_salesDialog(id) == 1)
-        search(page);
+        listAgain(page);
 }
 
 void SalesLedger::insertRecord(SalesListPage* page)
@@ -193,5 +231,5 @@ void SalesLedger::deleteTicked(SalesListPage* page)
             throw;
         store::retryConflicts([this] { m_query->execute(); });
     }
-    search(page);
+    listAgain(page);
 }

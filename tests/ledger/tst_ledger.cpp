@@ -159,6 +159,33 @@ private slots:
         QCOMPARE(ledger::makeSelQuery(work, date, name), head + tail);
     }
 
+    void dayStatement_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QString>("where");
+        // Equality, not a pattern: "%" and "_" are plain characters here.
+        QTest::newRow("an id") << "X_1%"
+                               << "sales.WORK_ID = 'X_1%'";
+        QTest::newRow("a quote") << "O'K"
+                                 << "sales.WORK_ID = 'O''K'";
+        QTest::newRow("no workplace") << ""
+                                      << "(sales.WORK_ID IS NULL OR sales.WORK_ID = '')";
+    }
+
+    void dayStatement()
+    {
+        QFETCH(QString, work);
+        QFETCH(QString, where);
+        // The staff member is joined from the side: a record whose staff
+        // member is gone still counts on its day.
+        QCOMPARE(ledger::makeDayQuery(work, QStringLiteral("20261210")),
+                 head.left(head.indexOf(QLatin1String(" FROM "))) +
+                     QStringLiteral(" FROM sales LEFT OUTER JOIN member ON sales.MEMBER_ID = "
+                                    "member.ID LEFT OUTER JOIN work ON sales.WORK_ID = work.ID "
+                                    "WHERE sales.SALE_DATE = '20261210' AND ") +
+                     where + QStringLiteral(" ORDER BY ID;"));
+    }
+
     void deleteStatement()
     {
         QCOMPARE(ledger::makeDelQuery(QStringLiteral("12, 15, 20")),
