@@ -14,6 +14,7 @@
 #include "widgets/ClockStatus.h"
 #include "widgets/GroupBar.h"
 #include "widgets/GroupBarGroup.h"
+#include "widgets/PageControl.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -376,9 +377,8 @@ QWidget* TForm_Main::buildSection(QWidget* page, const QString& suffix, GroupBar
     (*bar)->setObjectName(QStringLiteral("RzGroupBar_") + suffix);
     (*bar)->setFixedWidth(160);
     layout->addWidget(*bar);
-    *pages = new QTabWidget(panel);
+    *pages = new PageControl(panel);
     (*pages)->setObjectName(QStringLiteral("RzPageControl_") + suffix);
-    (*pages)->setDocumentMode(true);
     layout->addWidget(*pages, 1);
     return panel;
 }
@@ -410,9 +410,8 @@ void TForm_Main::buildClientArea(QWidget* client)
     auto* panelLayout = new QVBoxLayout(RzPanel1);
     panelLayout->setContentsMargins(1, 1, 1, 1);
 
-    RzPageControl_Main = new QTabWidget(RzPanel1);
+    RzPageControl_Main = new PageControl(RzPanel1);
     RzPageControl_Main->setObjectName(QStringLiteral("RzPageControl_Main"));
-    RzPageControl_Main->setDocumentMode(true);
     panelLayout->addWidget(RzPageControl_Main);
     TabSheet_HR = addPage(RzPageControl_Main, QStringLiteral("TabSheet_HR"));
     TabSheet_BI = addPage(RzPageControl_Main, QStringLiteral("TabSheet_BI"));
