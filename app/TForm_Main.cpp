@@ -6,7 +6,6 @@
 #include "ledger/SalesListPage.h"
 #include "ledger/SalesPages.h"
 #include "overview/OverviewBoard.h"
-#include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TabChain.h"
 
@@ -19,13 +18,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFrame>
 #include <QGraphicsBlurEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -161,12 +158,10 @@ void TForm_Main::buildOverviewPages()
 
 void TForm_Main::openSalesOfDay(const QString& workId, QDate day)
 {
-    // The day's records of the workplace, through the list's own search.
+    if (!m_access || !m_access->mayOpenDays())
+        return;
     Action_Total_SalesExecute(Action_Total_Sales);
-    salesTotal->comboWork->setEditText(workId);
-    salesTotal->saleDate->setDate(day);
-    salesTotal->member->clear();
-    RzBitBtn_SearchClick();
+    m_ledger->searchDay(salesTotal, workId, day);
 }
 
 bool TForm_Main::initComponents(int vp_iInitGb)
@@ -434,6 +429,7 @@ void TForm_Main::buildClientArea(QWidget* client)
     TabSheet_BI2_2 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI2_2"));
     TabSheet_BI1_5 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_5"));
     TabSheet_BI1_0 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_0"));
+    TabSheet_BI_Empty = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI_Empty"));
     for (QWidget* salesPage : {TabSheet_BI2_0, TabSheet_BI2_1, TabSheet_BI2_2}) {
         auto* salesLayout = new QVBoxLayout(salesPage);
         salesLayout->setContentsMargins(0, 0, 0, 0);
@@ -447,8 +443,8 @@ void TForm_Main::buildClientArea(QWidget* client)
         list->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
         return list;
     };
-    QActionGroup* hr1 = newList(QStringLiteral("ActionList_HR1"));
-    QActionGroup* bi1 = newList(QStringLiteral("ActionList_BI1"));
+    QActionGroup* hr1 = ActionList_HR1 = newList(QStringLiteral("ActionList_HR1"));
+    QActionGroup* bi1 = ActionList_BI1 = newList(QStringLiteral("ActionList_BI1"));
     QActionGroup* bi2 = newList(QStringLiteral("ActionList_BI2"));
     QActionGroup* crm1 = newList(QStringLiteral("ActionList_CRM1"));
 
@@ -582,57 +578,43 @@ void TForm_Main::ShowScreen(const QString& screen)
 
 void TForm_Main::SetAuth()
 {
-    if (gLoginLevel <= 3) {
-        Action_Total_SalesExecute(Action_Total_Sales);
-        return;
-    }
-
-    RzToolButton_HR->setEnabled(false);
-    RzGroup_BI1->setOpened(false);
-    RzGroup_BI1->setEnabled(false);
-
-    // Each workplace type with its own sales action; coffee shops and marts have
-    // no sales list, so they get their own empty business page instead of
-    // another type's list.
-    struct Rule
-    {
-        const char* code;
-        QAction* action;
-        Handler handler;
-        QWidget* emptyPage;
-    };
-    const Rule rules[] = {
-        {"PC", Action_PCroom_Sales, &TForm_Main::Action_PCroom_SalesExecute, nullptr},
-        {"MU", Action_Multiroom_Sales, &TForm_Main::Action_Multiroom_SalesExecute, nullptr},
-        {"CO", Action_CoffeeShop_Sales, nullptr, TabSheet_BI1_3},
-        {"MA", Action_Market_Sales, nullptr, TabSheet_BI1_4},
-    };
     const QString work = Form_Login ? Form_Login->rc_LoginInfo.sLogin_Work : QString();
-    const Rule* own = nullptr;
-    for (const Rule& rule : rules) {
-        if (work.contains(QLatin1String(rule.code), Qt::CaseSensitive)) {
-            own = &rule;
-            break;
-        }
-    }
-    if (!own)
-        return;
+    m_access = AccessRules::forUser(gLoginLevel, work);
+    const AccessRules& rules = *m_access;
 
-    const std::pair<QAction*, Handler> sales[] = {
-        {Action_Total_Sales, &TForm_Main::Action_Total_SalesExecute},
-        {Action_PCroom_Sales, &TForm_Main::Action_PCroom_SalesExecute},
-        {Action_Multiroom_Sales, &TForm_Main::Action_Multiroom_SalesExecute},
-        {Action_CoffeeShop_Sales, nullptr},
-        {Action_Market_Sales, nullptr},
-    };
-    for (const auto& [action, handler] : sales) {
-        if (action != own->action)
-            action->setEnabled(false);
-        else if (handler)
-            (this->*handler)(action);
+    // The actions go with their button and group, so that nothing that
+    // triggers an action reaches a page the user may not see.
+    RzToolButton_HR->setEnabled(rules.hr);
+    for (QAction* action : ActionList_HR1->actions())
+        action->setEnabled(rules.hr);
+    if (!rules.businesses)
+        RzGroup_BI1->setOpened(false);
+    RzGroup_BI1->setEnabled(rules.businesses);
+    for (QAction* action : ActionList_BI1->actions())
+        action->setEnabled(rules.businesses);
+
+    const std::array<QAction*, AccessRules::SalesListCount> sales = {
+        Action_Total_Sales, Action_PCroom_Sales, Action_Multiroom_Sales, Action_CoffeeShop_Sales,
+        Action_Market_Sales};
+    for (std::size_t i = 0; i < sales.size(); ++i)
+        sales[i]->setEnabled(rules.sales[i]);
+
+    switch (rules.start) {
+    case AccessRules::StartPage::TotalSales:
+        Action_Total_SalesExecute(Action_Total_Sales);
+        break;
+    case AccessRules::StartPage::PCroomSales:
+        Action_PCroom_SalesExecute(Action_PCroom_Sales);
+        break;
+    case AccessRules::StartPage::MultiroomSales:
+        Action_Multiroom_SalesExecute(Action_Multiroom_Sales);
+        break;
+    case AccessRules::StartPage::Empty:
+        RzPageControl_BI->setCurrentWidget(TabSheet_BI_Empty);
+        break;
+    case AccessRules::StartPage::AsBuilt:
+        break;
     }
-    if (own->emptyPage)
-        RzPageControl_BI->setCurrentWidget(own->emptyPage);
 }
 
 void TForm_Main::DB_Connection()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/AccessRules.h"
 #include "signin/RememberedLogin.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 
 #include <QDate>
 #include <QMainWindow>
+#include <optional>
 
 class GroupBar;
 class GroupBarGroup;
@@ -113,8 +115,12 @@ public:
     void popToExcelClick();
 
     // Shows the sales list of all workplaces for one workplace and day, as a
-    // day opened on a business overview page asks.
+    // day opened on a business overview page asks; nothing for a user who may
+    // not reach both.
     void openSalesOfDay(const QString& workId, QDate day);
+
+    // What the signed-in user may reach; empty before the sign-in.
+    const std::optional<AccessRules>& access() const { return m_access; }
 
     void setVisible(bool visible) override;
 
@@ -130,6 +136,7 @@ private:
     using Handler = void (TForm_Main::*)(QObject*);
 
     signin::RememberedLogin m_remembered;
+    std::optional<AccessRules> m_access;
 
     void buildToolbar();
     void buildClientArea(QWidget* client);
@@ -185,6 +192,11 @@ private:
     QWidget* TabSheet_BI1_3;
     QWidget* TabSheet_BI1_4;
     QWidget* TabSheet_BI1_5;
+    // The business page of a user whose own type has no sales list.
+    QWidget* TabSheet_BI_Empty;
+
+    QActionGroup* ActionList_HR1;
+    QActionGroup* ActionList_BI1;
 
     QAction* Action_Total_Sales;
     QAction* Action_PCroom_Sales;

@@ -3,6 +3,7 @@
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "ledger/SalesListPage.h"
+#include "overview/CalendarModel.h"
 #include "overview/OverviewPage.h"
 #include "signin/RememberedLogin.h"
 #include "signin/TForm_Login.h"
@@ -69,6 +70,22 @@ QToolButton* itemOf(QObject* group, const QString& text)
     qFatal("no item %s", qPrintable(text));
 }
 
+// The levels and workplace types of the access table: every level up to 5 and
+// beyond, and every type with an id of its own, another id and none.
+constexpr int accessLevels[] = {-1, 0, 1, 2, 3, 4, 5, 99};
+const std::pair<QString, QString> accessWorkplaces[] = {
+    {QStringLiteral("PC"), QStringLiteral("PC01")},
+    {QStringLiteral("MU"), QStringLiteral("MU01")},
+    {QStringLiteral("CO"), QStringLiteral("CO01")},
+    {QStringLiteral("MA"), QStringLiteral("MA01")},
+    {QStringLiteral("other"), QStringLiteral("XY01")},
+    {QStringLiteral("none"), QString()}};
+
+QString accessMember(int level, const QString& type)
+{
+    return QStringLiteral("acc_%1_%2").arg(level).arg(type);
+}
+
 } // namespace
 
 class TestApp : public QObject
@@ -111,6 +128,18 @@ class TestApp : public QObject
         return m_window.get();
     }
 
+    // Workplace PC01 with one record of 7 won on `day`, gone again when the
+    // guard goes.
+    [[nodiscard]] static auto oneRecordOn(QDate day)
+    {
+        testdb::exec(QStringLiteral("INSERT INTO work (ID, WORK_NAME) VALUES ('PC01', '강남 PC방');"
+                                    "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, "
+                                    "CARD_AMT) VALUES ('PC01', %1, 'boss', 7, 7)")
+                         .arg(day.toString(QStringLiteral("yyyyMMdd"))));
+        return qScopeGuard(
+            [] { testdb::exec(QStringLiteral("DELETE FROM sales; DELETE FROM work")); });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -122,6 +151,14 @@ private slots:
                            " ('staff', PASSWORD('pw'), '이직원', 'MU01', 4),"
                            " ('noname', PASSWORD('pw'), NULL, 'PC01', 2),"
                            " ('coffee', PASSWORD('pw'), '박커피', 'CO01', 5)"));
+        for (int level : accessLevels) {
+            for (const auto& [type, work] : accessWorkplaces)
+                testdb::exec(QStringLiteral("INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, "
+                                            "LEVEL_ID) VALUES ('%1', PASSWORD('pw'), '접근', "
+                                            "'%2', %3)")
+                                 .arg(accessMember(level, type), work)
+                                 .arg(level));
+        }
         QVERIFY(m_dir.isValid());
     }
 
@@ -209,7 +246,7 @@ private slots:
                                  << "님 로그인!" << 2 << "TabSheet_BI2_0";
         // No sales list of its own: the rules end on an empty page and start-up goes on.
         QTest::newRow("coffee shop staff") << "coffee"
-                                           << "박커피님 로그인!" << 5 << "TabSheet_BI1_3";
+                                           << "박커피님 로그인!" << 5 << "TabSheet_BI_Empty";
     }
 
     void signInThenWork()
@@ -392,9 +429,9 @@ private slots:
             << 4 << "MUPC01" << true << QStringList{"Action_PCroom_Sales"} << "TabSheet_BI2_1";
         QTest::newRow("level 9 small letters") << 9 << "pc01" << true << all << "TabSheet_BI2_2";
         QTest::newRow("level 4 CO: empty page")
-            << 4 << "CO01" << true << QStringList{"Action_CoffeeShop_Sales"} << "TabSheet_BI1_3";
+            << 4 << "CO01" << true << QStringList{"Action_CoffeeShop_Sales"} << "TabSheet_BI_Empty";
         QTest::newRow("level 4 MA: empty page")
-            << 4 << "MA01" << true << QStringList{"Action_Market_Sales"} << "TabSheet_BI1_4";
+            << 4 << "MA01" << true << QStringList{"Action_Market_Sales"} << "TabSheet_BI_Empty";
         QTest::newRow("level 4 no workplace") << 4 << "" << true << all << "TabSheet_BI2_2";
     }
 
@@ -439,6 +476,144 @@ private slots:
         QVERIFY(!business->isOpened());
     }
 
+    // Every level against every workplace type, and every way into a page: the
+    // toolbar, each group's header and items, every action, the page shown by
+    // default, the page controls' own keys, a day opened in a calendar (by
+    // double-click, by Enter, or asked for by a page the user never saw) and
+    // the window restored. The pages expected are written out here from the
+    // rules, not taken from the program.
+    void everyWayIntoAPageObeysTheRules_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("reachable");
+        const QStringList hr = {"TabSheet_HR1_1", "TabSheet_HR1_2", "TabSheet_HR1_3"};
+        const QStringList overviews = {"TabSheet_BI1_0", "TabSheet_BI1_1", "TabSheet_BI1_2",
+                                       "TabSheet_BI1_3", "TabSheet_BI1_4", "TabSheet_BI1_5"};
+        const QStringList lists = {"TabSheet_BI2_0", "TabSheet_BI2_1", "TabSheet_BI2_2"};
+        const QStringList customers = {"TabSheet_CRM1_1"};
+        const QHash<QString, QStringList> ownPages = {{"PC", {"TabSheet_BI2_1"}},
+                                                      {"MU", {"TabSheet_BI2_2"}},
+                                                      {"CO", {"TabSheet_BI_Empty"}},
+                                                      {"MA", {"TabSheet_BI_Empty"}},
+                                                      {"other", lists},
+                                                      {"none", lists}};
+        for (int level : accessLevels) {
+            for (const auto& [type, work] : accessWorkplaces) {
+                QStringList reachable =
+                    (level <= 3 ? hr + overviews + lists : ownPages.value(type)) + customers;
+                reachable.sort();
+                QTest::addRow("level %d, %s", level, qPrintable(type))
+                    << accessMember(level, type) << reachable;
+            }
+        }
+    }
+
+    void everyWayIntoAPageObeysTheRules()
+    {
+        QFETCH(QString, id);
+        QFETCH(QStringList, reachable);
+        const QDate day = QDate::currentDate().addDays(-1);
+        const auto clean = oneRecordOn(day);
+        TForm_Main* w = shownAs(id);
+        QTRY_VERIFY(w->isVisible());
+
+        const QList<QTabWidget*> controls = {
+            child<QTabWidget>(w, QStringLiteral("RzPageControl_HR")),
+            child<QTabWidget>(w, QStringLiteral("RzPageControl_BI")),
+            child<QTabWidget>(w, QStringLiteral("RzPageControl_CRM"))};
+        QSet<QString> reached;
+        const auto look = [&] {
+            QApplication::processEvents();
+            for (QTabWidget* control : controls) {
+                if (control->currentWidget()->isVisible())
+                    reached.insert(control->currentWidget()->objectName());
+            }
+        };
+        // The keys with which a page control moves between its pages.
+        const auto pageKeys = [&] {
+            for (QTabWidget* control : controls) {
+                QWidget* page = control->currentWidget();
+                if (!page->isVisible())
+                    continue;
+                for (int i = 0; i < control->count(); ++i) {
+                    QTest::keyClick(control->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+                    look();
+                    QTest::keyClick(control->currentWidget(), Qt::Key_Backtab,
+                                    Qt::ControlModifier | Qt::ShiftModifier);
+                    look();
+                }
+            }
+        };
+        const QStringList buttons = {"RzToolButton_Home", "RzToolButton_HR", "RzToolButton_BI",
+                                     "RzToolButton1"};
+        for (const QString& name : buttons) {
+            child<QToolButton>(w, name)->click();
+            look();
+            pageKeys();
+            for (GroupBarGroup* group : w->findChildren<GroupBarGroup*>()) {
+                if (!group->isVisible())
+                    continue;
+                for (int i = 0; i < 2; ++i) {
+                    group->header()->click();
+                    look();
+                }
+                if (!group->isOpened())
+                    group->header()->click();
+                for (QToolButton* item : group->findChildren<QToolButton*>()) {
+                    if (item == group->header() || !item->isVisible())
+                        continue;
+                    item->click();
+                    look();
+                    QTest::keyClick(item, Qt::Key_Space);
+                    look();
+                    pageKeys();
+                }
+            }
+        }
+        // Every action, however it might be triggered, with its screen shown.
+        for (const QString& name : buttons) {
+            for (QAction* action : w->findChildren<QAction*>()) {
+                if (action->objectName().startsWith(QLatin1String("Action"))) {
+                    child<QToolButton>(w, name)->click();
+                    action->trigger();
+                    look();
+                }
+            }
+        }
+        // Days opened in the calendars: by hand where a calendar can be seen,
+        // and asked for by every page.
+        child<QToolButton>(w, QStringLiteral("RzToolButton_BI"))->click();
+        for (overview::OverviewPage* page : w->findChildren<overview::OverviewPage*>()) {
+            if (page->isVisible()) {
+                QTRY_VERIFY(!page->overview().workplaces.isEmpty());
+                const QModelIndex cell =
+                    page->calendarModel->index(0, page->calendarModel->firstDayColumn());
+                const QPoint at = page->calendarView->visualRect(cell).center();
+                QTest::mouseClick(page->calendarView->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(page->calendarView->viewport(), Qt::LeftButton, {}, at);
+                look();
+            }
+            emit page->dayOpened(QStringLiteral("PC01"), day);
+            look();
+            QTest::keyClick(page->calendarView, Qt::Key_Return);
+            look();
+        }
+        w->showMinimized();
+        w->showNormal();
+        look();
+
+        QStringList seen(reached.begin(), reached.end());
+        seen.sort();
+        QCOMPARE(seen.join(u' '), reachable.join(u' '));
+        // Nothing the user may not see was read behind the scenes either.
+        if (!reachable.contains(QStringLiteral("TabSheet_BI1_0"))) {
+            for (const overview::OverviewPage* page : w->findChildren<overview::OverviewPage*>())
+                QVERIFY(page->overview().workplaces.isEmpty());
+        }
+        if (!reachable.contains(QStringLiteral("TabSheet_BI2_0")))
+            QCOMPARE(w->salesTotal->grid->rowCount(), 2);
+    }
+
     void overviewIsForManagersAndOpensTheDaysList_data()
     {
         QTest::addColumn<QString>("id");
@@ -452,12 +627,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(bool, reached);
         const QDate day = QDate::currentDate().addDays(-1);
-        testdb::exec(QStringLiteral("INSERT INTO work (ID, WORK_NAME) VALUES ('PC01', '강남 PC방');"
-                                    "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, "
-                                    "CARD_AMT) VALUES ('PC01', %1, 'boss', 7, 7)")
-                         .arg(day.toString(QStringLiteral("yyyyMMdd"))));
-        const auto clean = qScopeGuard(
-            [] { testdb::exec(QStringLiteral("DELETE FROM sales; DELETE FROM work")); });
+        const auto clean = oneRecordOn(day);
         TForm_Main* w = shownAs(id);
         w->ShowScreen(QStringLiteral("manage_bi"));
         const QList<overview::OverviewPage*> pages = w->findChildren<overview::OverviewPage*>();
@@ -495,6 +665,87 @@ private slots:
         QCOMPARE(w->salesTotal->grid->rowCount(), 3); // header, the record, the total
         QCOMPARE(w->salesTotal->grid->cell(3, 1), day.toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(w->salesTotal->grid->cell(7, 2), QStringLiteral("7"));
+    }
+
+    // A day opened in the calendar lists exactly the records its cell counts,
+    // and the list's total row adds up to the cell's figures: ids that begin
+    // other ids, wildcard characters in ids, records without a workplace and
+    // a record whose staff member is gone.
+    void aDayOpenedListsExactlyItsCell()
+    {
+        const QDate day = QDate::currentDate().addDays(-1);
+        const QString d = day.toString(QStringLiteral("yyyyMMdd"));
+        const QString other = day.addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        testdb::exec(
+            QStringLiteral(
+                "INSERT INTO work (ID, WORK_NAME) VALUES ('PC01', '강남'), ('PC010', '강남2'),"
+                " ('X_1', '엑스'), ('XA1', '엑스에이'), ('Y%1', '와이'), ('YA1', '와이에이');"
+                "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT, CASH_AMT,"
+                " ETC_AMT, SPEND_AMT, CLOSING_AMT) VALUES"
+                " ('PC01', DAY, 'boss', 100, 60, 40, 1, 10, 90),"
+                " ('PC01', DAY, 'gone', 50, 50, 0, 2, 0, 50),"
+                " ('PC01', OTHER, 'boss', 999, 999, 0, 0, 0, 999),"
+                " ('PC010', DAY, 'boss', 100, 100, 0, 0, 0, 100),"
+                " ('X_1', DAY, 'boss', 10, 10, 0, 0, 0, 10),"
+                " ('XA1', DAY, 'boss', 20, 20, 0, 0, 0, 20),"
+                " ('Y%1', DAY, 'boss', 30, 30, 0, 0, 0, 30),"
+                " ('YA1', DAY, 'boss', 40, 40, 0, 0, 0, 40),"
+                " (NULL, DAY, 'boss', 1, 1, 0, 0, 0, 1),"
+                " ('', DAY, 'gone', 2, 2, 0, 0, 0, 2)")
+                .replace(QStringLiteral("DAY"), d)
+                .replace(QStringLiteral("OTHER"), other));
+        const auto clean = qScopeGuard(
+            [] { testdb::exec(QStringLiteral("DELETE FROM sales; DELETE FROM work")); });
+        TForm_Main* w = shownAs(QStringLiteral("boss"));
+        w->ShowScreen(QStringLiteral("manage_bi"));
+        child<QAction>(w, QStringLiteral("Action_Total"))->trigger();
+        auto* page = child<overview::OverviewPage>(w, QStringLiteral("OverviewPage_Total"));
+        QTRY_VERIFY(!page->overview().workplaces.isEmpty());
+        const overview::MonthOverview month = page->overview();
+        const int column = page->calendarModel->firstDayColumn() + day.day() - 1;
+        QStringList groups;
+        for (int row = 0; row < month.workplaces.size(); ++row) {
+            const overview::WorkplaceMonth& place = month.workplaces[row];
+            groups << place.id;
+            const QList<overview::ClosingRecord>& records = place.days[day.day() - 1].records;
+            std::array<qint64, 6> sums{};
+            QStringList ids;
+            for (const overview::ClosingRecord& r : records) {
+                ids << QString::number(r.id);
+                const qint64 amounts[] = {r.sale, r.card, r.cash, r.coupon, r.spend, r.closing};
+                for (std::size_t i = 0; i < sums.size(); ++i)
+                    sums[i] += amounts[i];
+            }
+
+            // Opened by a double-click on the cell, as a manager does.
+            child<QAction>(w, QStringLiteral("Action_Total"))->trigger();
+            const QModelIndex cell = page->calendarModel->index(row, column);
+            QCOMPARE(cell.data(overview::CalendarModel::WorkIdRole).toString(), place.id);
+            page->calendarView->scrollTo(cell);
+            const QPoint at = page->calendarView->visualRect(cell).center();
+            QTest::mouseClick(page->calendarView->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(page->calendarView->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(currentPage(w, "RzPageControl_BI"), QStringLiteral("TabSheet_BI2_0"));
+
+            const StringGrid* grid = w->salesTotal->grid;
+            QStringList listed;
+            for (int r = 1; r < grid->rowCount() - 1; ++r)
+                listed << grid->cell(1, r);
+            QVERIFY2(listed == ids,
+                     qPrintable(QStringLiteral("%1: %2 / %3")
+                                    .arg(place.id, listed.join(u','), ids.join(u','))));
+            if (ids.isEmpty())
+                continue;
+            const int total = grid->rowCount() - 1;
+            QCOMPARE(grid->cell(2, total),
+                     place.id.isEmpty() ? QStringLiteral("(사업장 없음)") : place.id);
+            const int amountColumns[] = {7, 8, 9, 10, 12, 13};
+            for (std::size_t i = 0; i < sums.size(); ++i)
+                QCOMPARE(grid->cell(amountColumns[i], total), QString::number(sums[i]));
+        }
+        // Every record of the day is in exactly one cell.
+        for (const char* id : {"PC01", "PC010", "X_1", "XA1", "Y%1", "YA1", ""})
+            QVERIFY2(groups.contains(QString::fromUtf8(id)), id);
     }
 
     void connectingTwiceKeepsOneConnection()
