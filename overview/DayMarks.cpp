@@ -125,11 +125,14 @@ QString amountText(qint64 amount)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
-QString minuteText(int minute)
+QString timeText(int second)
 {
-    return QStringLiteral("%1:%2")
-        .arg(minute / 60, 2, 10, QLatin1Char('0'))
-        .arg(minute % 60, 2, 10, QLatin1Char('0'));
+    const QString text = QStringLiteral("%1:%2")
+                             .arg(second / 3600, 2, 10, QLatin1Char('0'))
+                             .arg(second / 60 % 60, 2, 10, QLatin1Char('0'));
+    return second % 60 == 0
+               ? text
+               : text + QStringLiteral(":%1").arg(second % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString weekdayName(QDate day)
@@ -139,13 +142,19 @@ QString weekdayName(QDate day)
     return weekday >= 1 && weekday <= 7 ? QString::fromUtf16(names[weekday - 1]) : QString();
 }
 
+QString workplaceName(const WorkplaceMonth& workplace)
+{
+    if (workplace.id.isEmpty())
+        return QStringLiteral("(사업장 없음)");
+    return workplace.listed ? workplace.name : QStringLiteral("(삭제됨)");
+}
+
 QString workplaceLabel(const WorkplaceMonth& workplace)
 {
-    if (!workplace.listed)
-        return workplace.id + QStringLiteral(" (삭제됨)");
-    if (workplace.name.isEmpty())
-        return workplace.id;
-    return workplace.id + QLatin1Char(' ') + workplace.name;
+    const QString name = workplaceName(workplace);
+    if (workplace.id.isEmpty() || name.isEmpty())
+        return workplace.id.isEmpty() ? name : workplace.id;
+    return workplace.id + QLatin1Char(' ') + name;
 }
 
 QString dayDescription(const WorkplaceMonth& workplace, int dayIndex, QDate day)
@@ -162,13 +171,14 @@ QString dayDescription(const WorkplaceMonth& workplace, int dayIndex, QDate day)
     if (closing.state & Missing)
         lines << QStringLiteral("마감 기록이 없습니다.");
     if (closing.state & Overlapping)
-        lines << QStringLiteral("근무 시간이 겹치는 기록이 있습니다.");
+        lines << QStringLiteral("근무 시간이 겹치는 기록이 있습니다 (자정을 넘긴 근무는 "
+                                "다음 날의 근무와도 견줍니다).");
     int number = 0;
     for (const ClosingRecord& r : closing.records) {
         ++number;
         lines << QStringLiteral("기록 %1: %2–%3")
                      .arg(number)
-                     .arg(minuteText(r.beginMinute), minuteText(r.endMinute));
+                     .arg(timeText(r.beginSecond), timeText(r.endSecond));
         lines << QStringLiteral("  매출 %1 (카드 %2, 현금 %3, 쿠폰 %4)")
                      .arg(amountText(r.sale), amountText(r.card), amountText(r.cash),
                           amountText(r.coupon));

@@ -36,13 +36,17 @@ QString legendText();
 
 // Won with thousands separators, whatever the locale ("-1,234,567").
 QString amountText(qint64 amount);
-// Minutes since midnight as "09:05"; a shift may end at or past 24:00.
-QString minuteText(int minute);
+// Seconds since midnight as "09:05", or "09:05:30" when the seconds are not
+// zero; a shift may end at or past 24:00.
+QString timeText(int second);
 // "일" .. "토".
 QString weekdayName(QDate day);
 
-// "PC01 강남점"; a workplace gone from the list "PC01 (삭제됨)".
+// "PC01 강남점"; a workplace gone from the list "PC01 (삭제됨)"; the records
+// without a workplace "(사업장 없음)".
 QString workplaceLabel(const WorkplaceMonth& workplace);
+// What the workbook puts beside the id: the name, "(삭제됨)" or "(사업장 없음)".
+QString workplaceName(const WorkplaceMonth& workplace);
 
 // The day's records with their figures and whatever of them disagrees.
 QString dayDescription(const WorkplaceMonth& workplace, int dayIndex, QDate day);

@@ -11,7 +11,13 @@ namespace overview {
 
 namespace {
 
-constexpr int minutesPerDay = 24 * 60;
+constexpr int secondsPerDay = 24 * 60 * 60;
+
+// Where a shift ends, counted from the midnight it begins after.
+int shiftEnd(const ClosingRecord& r)
+{
+    return r.endSecond > r.beginSecond ? r.endSecond : r.endSecond + secondsPerDay;
+}
 
 void addRecord(Totals& totals, const ClosingRecord& record)
 {
@@ -54,8 +60,7 @@ unsigned dayState(const QList<ClosingRecord>& records, bool past)
     QVarLengthArray<std::pair<int, int>, 8> shifts;
     for (const ClosingRecord& r : records) {
         state |= recordChecks(r);
-        const int end = r.endMinute > r.beginMinute ? r.endMinute : r.endMinute + minutesPerDay;
-        shifts.append({r.beginMinute, end});
+        shifts.append({r.beginSecond, shiftEnd(r)});
     }
     // In begin order, a shift overlaps an earlier one exactly when it begins
     // before the latest end so far.
@@ -71,6 +76,21 @@ unsigned dayState(const QList<ClosingRecord>& records, bool past)
     return state;
 }
 
+bool overlapsNextDay(const QList<ClosingRecord>& day, const QList<ClosingRecord>& next)
+{
+    if (day.isEmpty() || next.isEmpty())
+        return false;
+    int spill = INT_MIN;
+    for (const ClosingRecord& r : day)
+        spill = std::max(spill, shiftEnd(r) - secondsPerDay);
+    if (spill <= 0)
+        return false;
+    for (const ClosingRecord& r : next)
+        if (r.beginSecond < spill)
+            return true;
+    return false;
+}
+
 MonthBuilder::MonthBuilder(const QDate& month, const QDate& today)
 {
     m_overview.month = QDate(month.year(), month.month(), 1);
@@ -80,23 +100,42 @@ MonthBuilder::MonthBuilder(const QDate& month, const QDate& today)
 
 void MonthBuilder::add(const MonthRow& row)
 {
-    if (!m_inWorkplace || m_overview.workplaces.constLast().id != row.workId) {
+    if (!m_inWorkplace || m_key != row.workKey) {
         closeWorkplace();
-        WorkplaceMonth workplace;
-        workplace.id = row.workId;
-        workplace.name = row.workName;
-        workplace.listed = row.listed;
-        workplace.days.resize(m_overview.dayCount());
-        m_overview.workplaces.append(std::move(workplace));
+        m_key = row.workKey;
+        m_workplace = WorkplaceMonth();
+        m_workplace.id = row.workId;
+        m_workplace.name = row.workName;
+        m_workplace.listed = row.listed;
+        m_workplace.days.resize(m_overview.dayCount());
+        m_before.clear();
+        m_after.clear();
+        m_shown = false;
         m_inWorkplace = true;
+    } else if (row.listed && !m_workplace.listed) {
+        m_workplace.id = row.workId;
+        m_workplace.name = row.workName;
+        m_workplace.listed = true;
+    } else if (!m_workplace.listed && row.workId < m_workplace.id) {
+        // One spelling of a gone workplace whatever order its records come in.
+        m_workplace.id = row.workId;
     }
-    if (row.day == 0)
+    m_shown = m_shown || row.listed;
+    if (!row.hasRecord)
         return;
-    if (row.day < 1 || row.day > m_overview.dayCount())
+    const int days = m_overview.dayCount();
+    if (row.day < 0 || row.day > days + 1)
         throw base::Failure(QStringLiteral("Day %1 is not a day of %2")
                                 .arg(row.day)
                                 .arg(m_overview.month.toString(QStringLiteral("yyyy-MM"))));
-    m_overview.workplaces.last().days[row.day - 1].records.append(row.record);
+    if (row.day == 0) {
+        m_before.append(row.record);
+    } else if (row.day == days + 1) {
+        m_after.append(row.record);
+    } else {
+        m_workplace.days[row.day - 1].records.append(row.record);
+        m_shown = true;
+    }
 }
 
 void MonthBuilder::closeWorkplace()
@@ -104,16 +143,36 @@ void MonthBuilder::closeWorkplace()
     if (!m_inWorkplace)
         return;
     m_inWorkplace = false;
-    WorkplaceMonth& workplace = m_overview.workplaces.last();
-    for (int d = 0; d < workplace.days.size(); ++d) {
-        DayClosing& day = workplace.days[d];
-        day.state = dayState(day.records, m_overview.month.addDays(d) < m_overview.today);
+    if (!m_shown)
+        return;
+    WorkplaceMonth& workplace = m_workplace;
+    if (m_key.isEmpty())
+        workplace.id.clear();
+    const int days = int(workplace.days.size());
+    for (int d = 0; d < days; ++d)
+        workplace.days[d].state =
+            dayState(workplace.days[d].records, m_overview.month.addDays(d) < m_overview.today);
+    // A shift past midnight marks its own day and the next one it runs into;
+    // the days just outside the month only mark the month's.
+    for (int d = 0; d <= days; ++d) {
+        const QList<ClosingRecord>& day = d == 0 ? m_before : workplace.days[d - 1].records;
+        const QList<ClosingRecord>& next = d == days ? m_after : workplace.days[d].records;
+        if (!overlapsNextDay(day, next))
+            continue;
+        if (d > 0)
+            workplace.days[d - 1].state |= Overlapping;
+        if (d < days)
+            workplace.days[d].state |= Overlapping;
+    }
+    for (int d = 0; d < days; ++d) {
+        const DayClosing& day = workplace.days[d];
         for (Totals* totals : {&workplace.totals, &m_overview.dayTotals[d], &m_overview.total}) {
             for (const ClosingRecord& record : day.records)
                 addRecord(*totals, record);
             addDay(*totals, day.state);
         }
     }
+    m_overview.workplaces.append(std::move(m_workplace));
 }
 
 MonthOverview MonthBuilder::finish()

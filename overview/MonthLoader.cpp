@@ -48,13 +48,14 @@ MonthOverview loadMonth(store::Query& query, BusinessKind kind, const QDate& mon
 {
     query.setSql(monthSql(kind, month, workFilter));
     query.openStreaming();
+    const int workKey = column(query, QStringLiteral("WORK_KEY"));
     const int workId = column(query, QStringLiteral("WORK_ID"));
     const int workName = column(query, QStringLiteral("WORK_NAME"));
     const int listed = column(query, QStringLiteral("LISTED"));
     const int day = column(query, QStringLiteral("SALE_DAY"));
     const int id = column(query, QStringLiteral("ID"));
-    const int begin = column(query, QStringLiteral("BEGIN_MINUTE"));
-    const int end = column(query, QStringLiteral("END_MINUTE"));
+    const int begin = column(query, QStringLiteral("BEGIN_SECOND"));
+    const int end = column(query, QStringLiteral("END_SECOND"));
     const int sale = column(query, QStringLiteral("SALE_AMT"));
     const int card = column(query, QStringLiteral("CARD_AMT"));
     const int cash = column(query, QStringLiteral("CASH_AMT"));
@@ -65,10 +66,14 @@ MonthOverview loadMonth(store::Query& query, BusinessKind kind, const QDate& mon
 
     MonthBuilder builder(month, today);
     MonthRow row;
-    // A workplace's rows follow one another: its id and name are decoded once.
+    // A workplace's rows follow one another, mostly in one spelling: its key,
+    // id and name are decoded once per run.
     QByteArray lastId;
     bool first = true;
     for (; !query.eof(); query.next()) {
+        const QByteArrayView rawKey = raw(query, workKey);
+        if (first || rawKey != QByteArrayView(row.workKey))
+            row.workKey = rawKey.toByteArray();
         const QByteArrayView rawId = raw(query, workId);
         if (first || rawId != lastId) {
             first = false;
@@ -77,10 +82,11 @@ MonthOverview loadMonth(store::Query& query, BusinessKind kind, const QDate& mon
             row.workName = base::textFromUtf8(raw(query, workName));
             row.listed = number(query, listed) != 0;
         }
+        row.hasRecord = !raw(query, id).isNull();
         row.day = int(number(query, day));
         row.record.id = number(query, id);
-        row.record.beginMinute = int(number(query, begin));
-        row.record.endMinute = int(number(query, end));
+        row.record.beginSecond = int(number(query, begin));
+        row.record.endSecond = int(number(query, end));
         row.record.sale = number(query, sale);
         row.record.card = number(query, card);
         row.record.cash = number(query, cash);
@@ -91,7 +97,9 @@ MonthOverview loadMonth(store::Query& query, BusinessKind kind, const QDate& mon
         builder.add(row);
     }
     query.close();
-    return builder.finish();
+    MonthOverview overview = builder.finish();
+    overview.workFilter = workFilter;
+    return overview;
 }
 
 } // namespace overview

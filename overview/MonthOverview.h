@@ -28,12 +28,13 @@ QString kindCaption(BusinessKind kind);
 QString kindCode(BusinessKind kind);
 
 // One sales record as the overview reads it. Amounts are whole won; a NULL
-// amount counts 0. Times are minutes since midnight.
+// amount counts 0. Times are seconds since midnight, as other tools may write
+// them with their seconds.
 struct ClosingRecord
 {
     qint64 id = 0;
-    int beginMinute = 0;
-    int endMinute = 0;
+    int beginSecond = 0;
+    int endSecond = 0;
     qint64 sale = 0;    // SALE_AMT: daily sales
     qint64 card = 0;    // CARD_AMT
     qint64 cash = 0;    // CASH_AMT
@@ -50,7 +51,7 @@ enum DayState : unsigned
     NoState = 0,
     Closed = 1u << 0,      // one or more records
     Missing = 1u << 1,     // no record, and the day is past
-    Overlapping = 1u << 2, // two records whose shifts overlap
+    Overlapping = 1u << 2, // two records whose shifts overlap, also across midnight
     SalesOff = 1u << 3,    // daily sales differ from card + cash
     ClosingOff = 1u << 4,  // closing amount differs from daily sales - expenses
     SpendOff = 1u << 5,    // expense total differs from the sum of its lines
@@ -81,6 +82,9 @@ struct Totals
 
 struct WorkplaceMonth
 {
+    // As `work` spells it; for a workplace gone from `work` the least of the
+    // spellings its records use. The records without a workplace are one
+    // workplace whose id is empty.
     QString id;
     QString name;           // empty for a workplace that is gone from `work`
     bool listed = true;     // false: its records name a workplace not in `work`
@@ -92,6 +96,7 @@ struct MonthOverview
 {
     QDate month;                      // the 1st of the month shown
     QDate today;                      // days before it count as past
+    QString workFilter;               // the workplace id prefix it was read for
     QList<WorkplaceMonth> workplaces; // in id order
     QList<Totals> dayTotals;          // per day of the month, over all workplaces
     Totals total;                     // the whole page

@@ -47,15 +47,26 @@ OverviewBoard::OverviewBoard(store::Connection* connection, store::Query* query,
 
 void OverviewBoard::refresh(OverviewPage* page)
 {
-    m_status->clear();
+    if (!m_message.isEmpty() && m_status->text() == m_message)
+        m_status->clear();
+    m_message.clear();
     if (!m_connection->checkConnected()) {
-        m_status->setText(QStringLiteral("Error of DB Connection."));
+        m_message = QStringLiteral("Error of DB Connection.");
+        m_status->setText(m_message);
+        page->showFiltersOfOverview();
         return;
     }
     store::BusyScope busy;
     m_query->close();
-    page->setOverview(
-        loadMonth(*m_query, page->kind(), page->month(), page->workFilter(), QDate::currentDate()));
+    MonthOverview month;
+    try {
+        month = loadMonth(*m_query, page->kind(), page->month(), page->workFilter(),
+                          QDate::currentDate());
+    } catch (...) {
+        page->showFiltersOfOverview();
+        throw;
+    }
+    page->setOverview(month);
     const auto i = std::size_t(std::find(m_pages.begin(), m_pages.end(), page) - m_pages.begin());
     if (i < m_loaded.size())
         m_loaded[i] = true;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QString>
 #include <array>
 
 class QLabel;
@@ -29,7 +30,9 @@ public:
     const std::array<OverviewPage*, 6>& pages() const { return m_pages; }
 
     // Reads the page's month and shows it; without a server the status pane
-    // says so, as a search does, and the page keeps what it showed.
+    // says so, as a search does, and the page keeps what it showed, its
+    // fields put back to the month shown. Failures of the read raise
+    // store::Failure likewise.
     void refresh(OverviewPage* page);
 
 signals:
@@ -43,6 +46,9 @@ private:
     store::Connection* m_connection;
     store::Query* m_query;
     QLabel* m_status;
+    // What the board last put into the status pane: the only text it clears
+    // there, so that other messages (the greeting after sign-in) stay.
+    QString m_message;
     std::array<OverviewPage*, 6> m_pages;
     std::array<bool, 6> m_loaded{};
 };

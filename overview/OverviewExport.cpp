@@ -43,7 +43,7 @@ xls::Sheet calendarSheet(const MonthOverview& overview, BusinessKind kind)
         if (row < calendar.countRow()) {
             const WorkplaceMonth& workplace = overview.workplaces[row];
             cells.push_back(text(workplace.id));
-            cells.push_back(text(workplace.listed ? workplace.name : QStringLiteral("(삭제됨)")));
+            cells.push_back(text(workplaceName(workplace)));
         } else {
             cells.push_back(text(calendar.index(row, 0).data().toString()));
             cells.emplace_back();
@@ -79,8 +79,7 @@ xls::Sheet totalsSheet(const MonthOverview& overview, BusinessKind kind)
         sheet.rows.push_back(std::move(cells));
     };
     for (const WorkplaceMonth& workplace : overview.workplaces)
-        addRow(workplace.id, workplace.listed ? workplace.name : QStringLiteral("(삭제됨)"),
-               workplace.totals);
+        addRow(workplace.id, workplaceName(workplace), workplace.totals);
     addRow(QStringLiteral("합계"), QString(), overview.total);
     return sheet;
 }

@@ -13,6 +13,7 @@
 #include <QChartView>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -220,6 +221,13 @@ QString OverviewPage::workFilter() const
     return workEdit->text().trimmed();
 }
 
+void OverviewPage::showFiltersOfOverview()
+{
+    if (m_overview.month.isValid())
+        setMonth(m_overview.month);
+    workEdit->setText(m_overview.workFilter);
+}
+
 void OverviewPage::setOverview(const MonthOverview& overview)
 {
     m_overview = overview;
@@ -263,6 +271,8 @@ void OverviewPage::sizeCalendar()
 
 bool OverviewPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_keyFields.value(watched) == monthEdit)
+        watchMonthClick(watched, event);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -278,6 +288,29 @@ bool OverviewPage::eventFilter(QObject* watched, QEvent* event)
     monthEdit->interpretText();
     emit refreshRequested();
     return true;
+}
+
+void OverviewPage::watchMonthClick(QObject* watched, QEvent* event)
+{
+    // A click that brings the focus selects the year as Tab does, so that a
+    // whole month typed after it reads as typed; Qt would put the cursor where
+    // the click fell and take "2027" into the month. A click into the field
+    // that has the focus places the cursor as usual.
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        m_monthClicked = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        break;
+    case QEvent::FocusOut:
+        m_monthClicked = false;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_monthClicked && watched != monthEdit)
+            monthEdit->setSelectedSection(QDateTimeEdit::YearSection);
+        m_monthClicked = false;
+        break;
+    default:
+        break;
+    }
 }
 
 void OverviewPage::openDay(const QModelIndex& index)

@@ -48,6 +48,9 @@ public:
     // Shows the month: calendar, totals, chart and the summary line.
     void setOverview(const MonthOverview& overview);
     const MonthOverview& overview() const { return m_overview; }
+    // Puts the month and the workplace prefix of the month shown back into
+    // their fields, so that after a failed refresh they say what is shown.
+    void showFiltersOfOverview();
 
     QFrame* panel;
     QLabel* labelMonth;
@@ -83,6 +86,7 @@ protected:
 
 private:
     void openDay(const QModelIndex& index);
+    void watchMonthClick(QObject* watched, QEvent* event);
     void sizeCalendar();
     QFileDialog* saveDialog(QPointer<QFileDialog>& dialog, const char* name, const QString& suffix,
                             const QString& filter);
@@ -96,6 +100,9 @@ private:
     QHash<QObject*, QWidget*> m_keyFields; // watched object -> its filter field
     QPointer<QFileDialog> m_pdfDialog;
     QPointer<QFileDialog> m_excelDialog;
+    // The month field got the focus from a mouse press that has not been
+    // released yet.
+    bool m_monthClicked = false;
 };
 
 } // namespace overview

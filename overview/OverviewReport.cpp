@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace overview {
@@ -152,6 +153,7 @@ private:
 
     void plan()
     {
+        sizeTotals();
         m_pages.clear();
         newPage();
         flow(Section::Calendar, m_calendar.rowCount(), calendarHeadHeight(), calendarRowHeight(),
@@ -307,26 +309,64 @@ private:
                                   "하나만 표시합니다. 빈칸은 아직 오지 않은 날입니다."));
     }
 
+    // The totals' column edges and the size of their text: each figure column
+    // as wide as its widest text, the workplaces the rest. Where the figures
+    // leave the workplaces too little room, the text shrinks until they fit:
+    // a figure is never cut.
+    void sizeTotals()
+    {
+        const int columns = m_totals.columnCount();
+        const qreal pad = 2 * totalsPad();
+        const qreal workplaceRoom = mm(40);
+        m_totalsPoints = 8;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const QFontMetricsF body(reportFont(m_totalsPoints), m_device);
+            const QFontMetricsF bold(reportFont(m_totalsPoints, true), m_device);
+            std::vector<qreal> widths(std::size_t(columns), 0);
+            for (int c = 1; c < columns; ++c) {
+                qreal widest = bold.horizontalAdvance(TotalsModel::caption(c));
+                for (int row = 0; row < m_totals.rowCount(); ++row) {
+                    const QString text = m_totals.index(row, c).data().toString();
+                    const QFontMetricsF& metrics = row == m_totals.totalRow() ? bold : body;
+                    widest = std::max(widest, metrics.horizontalAdvance(text));
+                }
+                widths[std::size_t(c)] = std::ceil(widest + pad + mm(0.5));
+            }
+            qreal figures = 0;
+            for (int c = 1; c < columns; ++c)
+                figures += widths[std::size_t(c)];
+            if (figures + workplaceRoom <= m_width || attempt == 7) {
+                m_totalsEdges.assign({0, std::max(m_width - figures, qreal(0))});
+                for (int c = 1; c < columns; ++c)
+                    m_totalsEdges.push_back(m_totalsEdges.back() + widths[std::size_t(c)]);
+                return;
+            }
+            m_totalsPoints *= std::max(qreal(0.5), (m_width - workplaceRoom) / figures);
+        }
+    }
+
+    qreal totalsPad() const { return mm(1.2); }
+
     void paintTotals(const Piece& piece)
     {
         paintHeading(piece, QStringLiteral("사업장별 합계"));
         QPainter& p = *m_painter;
         const int columns = m_totals.columnCount();
-        const std::vector<qreal> x = edges(m_width, mm(60), columns - 1, 0, 0);
+        const std::vector<qreal>& x = m_totalsEdges;
         const qreal top = piece.top + headingHeight();
         const qreal rowHeight = totalsRowHeight();
-        const qreal pad = mm(1.2);
+        const qreal pad = totalsPad();
 
         p.fillRect(QRectF(0, top, m_width, rowHeight), QColor(0xe9, 0xec, 0xf1));
         p.setPen(Qt::black);
-        p.setFont(reportFont(8, true));
+        p.setFont(reportFont(m_totalsPoints, true));
         for (int c = 0; c < columns; ++c)
             p.drawText(QRectF(x[std::size_t(c)], top, x[std::size_t(c) + 1] - x[std::size_t(c)],
                               rowHeight),
                        Qt::AlignCenter, TotalsModel::caption(c));
 
-        const QFont body = reportFont(8);
-        const QFont bold = reportFont(8, true);
+        const QFont body = reportFont(m_totalsPoints);
+        const QFont bold = reportFont(m_totalsPoints, true);
         for (int row = piece.first; row < piece.last; ++row) {
             const qreal y = top + rowHeight + (row - piece.first) * rowHeight;
             const bool total = row == m_totals.totalRow();
@@ -380,6 +420,8 @@ private:
     qreal m_height = 0;
     qreal m_y = 0;
     std::vector<std::vector<Piece>> m_pages;
+    std::vector<qreal> m_totalsEdges;
+    qreal m_totalsPoints = 8;
 };
 
 } // namespace

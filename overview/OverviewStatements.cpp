@@ -31,43 +31,61 @@ QString workplaceCondition(BusinessKind kind, const QString& workFilter, const Q
     return sql;
 }
 
+// The id's weights under its column's collation: equal exactly for the ids
+// that the server takes as one. The collation pads with spaces but its
+// weights keep them, so trailing spaces are trimmed first; NULL weighs as
+// the empty id.
+QString workKey(const QString& column)
+{
+    return QStringLiteral("WEIGHT_STRING(RTRIM(COALESCE(") + column + QStringLiteral(", '')))");
+}
+
+QString dateRange(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("sales.SALE_DATE BETWEEN ") + store::quoted(store::compactDate(from)) +
+           QStringLiteral(" AND ") + store::quoted(store::compactDate(to));
+}
+
 } // namespace
 
 QString monthSql(BusinessKind kind, const QDate& month, const QString& workFilter)
 {
     const QDate first(month.year(), month.month(), 1);
-    // A range on the bare column, so that the server reads the month from the
-    // sale-date index.
-    const QString range = QStringLiteral("sales.SALE_DATE BETWEEN ") +
-                          store::quoted(store::compactDate(first)) + QStringLiteral(" AND ") +
-                          store::quoted(store::compactDate(first.addMonths(1).addDays(-1)));
+    const QDate last = first.addMonths(1).addDays(-1);
+    // Ranges on the bare column, so that the server reads the days from the
+    // sale-date index. The records read take in the day before the month and
+    // the day after it, whose shifts meet the month's across midnight.
+    const QString range = dateRange(first, last);
+    const QString wideRange = dateRange(first.addDays(-1), last.addDays(1));
     // The expense lines are summed for the month's records only: the server
     // finds them through spend(SALES_ID) from the records of the range.
     const QString lineSums =
         QStringLiteral("(SELECT spend.SALES_ID, SUM(spend.SPEND_AMT) AS LINE_AMT FROM sales, spend "
                        "WHERE spend.SALES_ID = sales.ID AND ") +
         range + QStringLiteral(" GROUP BY spend.SALES_ID)");
-    // A record whose workplace is listed goes under the id as `work` has it,
-    // so that ids typed in another case fall into one row. Ids equal under
-    // their collation sort together; the binary order keeps each spelling of a
-    // gone workplace in one run of rows.
-    return QStringLiteral(
-               "SELECT COALESCE(work.ID, sales.WORK_ID, '') AS WORK_ID, work.WORK_NAME, "
-               "work.ID IS NOT NULL AS LISTED, DAY(sales.SALE_DATE) AS SALE_DAY, sales.ID, "
-               "TIME_TO_SEC(sales.BEGIN_TIME) DIV 60 AS BEGIN_MINUTE, "
-               "TIME_TO_SEC(sales.END_TIME) DIV 60 AS END_MINUTE, sales.SALE_AMT, "
-               "sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, sales.SPEND_AMT, spent.LINE_AMT, "
+    // A record whose workplace is listed goes under the id as `work` has it.
+    // The rows of one workplace follow one another in the order of its key.
+    return QStringLiteral("SELECT ") + workKey(QStringLiteral("sales.WORK_ID")) +
+           QStringLiteral(
+               " AS WORK_KEY, COALESCE(work.ID, sales.WORK_ID, '') AS WORK_ID, work.WORK_NAME, "
+               "work.ID IS NOT NULL AS LISTED, DATEDIFF(sales.SALE_DATE, ") +
+           store::quoted(store::compactDate(first)) +
+           QStringLiteral(
+               ") + 1 AS SALE_DAY, sales.ID, TIME_TO_SEC(sales.BEGIN_TIME) AS BEGIN_SECOND, "
+               "TIME_TO_SEC(sales.END_TIME) AS END_SECOND, sales.SALE_AMT, sales.CARD_AMT, "
+               "sales.CASH_AMT, sales.ETC_AMT, sales.SPEND_AMT, spent.LINE_AMT, "
                "sales.CLOSING_AMT FROM sales LEFT OUTER JOIN ") +
            lineSums +
            QStringLiteral(" spent ON spent.SALES_ID = sales.ID LEFT OUTER JOIN work ON work.ID = "
                           "sales.WORK_ID WHERE ") +
-           range + workplaceCondition(kind, workFilter, QStringLiteral("sales.WORK_ID")) +
-           QStringLiteral(" UNION ALL SELECT work.ID, work.WORK_NAME, 1, NULL, NULL, NULL, NULL, "
-                          "NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM work WHERE work.ID NOT "
-                          "IN (SELECT sales.WORK_ID FROM sales WHERE ") +
+           wideRange + workplaceCondition(kind, workFilter, QStringLiteral("sales.WORK_ID")) +
+           QStringLiteral(" UNION ALL SELECT ") + workKey(QStringLiteral("work.ID")) +
+           QStringLiteral(", work.ID, work.WORK_NAME, 1, NULL, NULL, NULL, NULL, NULL, NULL, "
+                          "NULL, NULL, NULL, NULL, NULL FROM work WHERE work.ID NOT IN (SELECT "
+                          "sales.WORK_ID FROM sales WHERE ") +
            range + QStringLiteral(" AND sales.WORK_ID IS NOT NULL)") +
            workplaceCondition(kind, workFilter, QStringLiteral("work.ID")) +
-           QStringLiteral(" ORDER BY WORK_ID, BINARY WORK_ID, SALE_DAY, BEGIN_MINUTE, ID;");
+           QStringLiteral(" ORDER BY WORK_KEY, SALE_DAY, BEGIN_SECOND, ID;");
 }
 
 } // namespace overview

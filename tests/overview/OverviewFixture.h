@@ -14,8 +14,8 @@ inline ClosingRecord record(int begin, int end, qint64 card, qint64 cash, qint64
                             qint64 spend = 0)
 {
     ClosingRecord r;
-    r.beginMinute = begin;
-    r.endMinute = end;
+    r.beginSecond = begin;
+    r.endSecond = end;
     r.card = card;
     r.cash = cash;
     r.coupon = coupon;
@@ -57,7 +57,8 @@ inline WorkplaceMonth workplace(const QString& id, const QString& name, QDate mo
     for (int d = 0; d < month.daysInMonth(); ++d) {
         DayClosing day;
         if (month.addDays(d) < today) {
-            day.records << record(9 * 60, 18 * 60, base + d * 1000, base / 2, d % 3 * 1000, 5000);
+            day.records << record(9 * 3600, 18 * 3600, base + d * 1000, base / 2, d % 3 * 1000,
+                                  5000);
             day.state = Closed;
         }
         w.days << day;
@@ -102,20 +103,20 @@ inline MonthOverview february()
 
     WorkplaceMonth pc =
         workplace(QStringLiteral("PC01"), QStringLiteral("강남 PC방"), o.month, o.today, 200000);
-    pc.days[0].records = {record(9 * 60, 18 * 60, 200000, 150000, 5000, 12000)};
+    pc.days[0].records = {record(9 * 3600, 18 * 3600, 200000, 150000, 5000, 12000)};
     pc.days[1] = DayClosing{{}, Missing};
-    pc.days[2].records = {record(9 * 60, 18 * 60, 100000, 50000),
-                          record(17 * 60, 23 * 60 + 30, 80000, 20000)};
+    pc.days[2].records = {record(9 * 3600, 18 * 3600, 100000, 50000),
+                          record(17 * 3600, 23 * 3600 + 30 * 60, 80000, 20000)};
     pc.days[2].state = Closed | Overlapping;
-    ClosingRecord salesOff = record(9 * 60, 18 * 60, 200000, 140000);
+    ClosingRecord salesOff = record(9 * 3600, 18 * 3600, 200000, 140000);
     salesOff.sale = 350000;
     salesOff.closing = 350000;
     pc.days[3] = DayClosing{{salesOff}, Closed | SalesOff};
-    ClosingRecord closingOff = record(8 * 60, 20 * 60, 90000, 10000, 0, 4000);
+    ClosingRecord closingOff = record(8 * 3600, 20 * 3600, 90000, 10000, 0, 4000);
     closingOff.closing = 99000;
-    pc.days[4] = DayClosing{{closingOff, record(19 * 60, 24 * 60, 1000, 0)},
+    pc.days[4] = DayClosing{{closingOff, record(19 * 3600, 24 * 3600, 1000, 0)},
                             Closed | Overlapping | ClosingOff};
-    ClosingRecord spendOff = record(9 * 60, 18 * 60, 50000, 50000, 0, 7000);
+    ClosingRecord spendOff = record(9 * 3600, 18 * 3600, 50000, 50000, 0, 7000);
     spendOff.lineSum = 6000;
     pc.days[5] = DayClosing{{spendOff}, Closed | SpendOff};
     o.workplaces << pc;
@@ -123,8 +124,24 @@ inline MonthOverview february()
     WorkplaceMonth gone = workplace(QStringLiteral("PC99"), QString(), o.month, o.today, 0);
     for (int d = 0; d < 19; ++d)
         gone.days[d] = DayClosing{{}, Missing};
-    gone.days[9] = DayClosing{{record(10 * 60, 22 * 60, 30000, 20000)}, Closed};
+    gone.days[9] = DayClosing{{record(10 * 3600, 22 * 3600, 30000, 20000)}, Closed};
     o.workplaces << gone;
+    finish(o);
+    return o;
+}
+
+// February with the records that name no workplace in front (their id is
+// empty): on the 10th one shift of thirty seconds and one from 11:00.
+inline MonthOverview februaryWithoutWorkplace()
+{
+    MonthOverview o = february();
+    WorkplaceMonth none = workplace(QString(), QString(), o.month, o.today, 0);
+    for (DayClosing& day : none.days)
+        day = DayClosing{{}, day.records.isEmpty() ? NoState : Missing};
+    none.days[9] = DayClosing{
+        {record(10 * 3600, 10 * 3600 + 30, 700, 0), record(11 * 3600, 12 * 3600 + 5, 300, 0)},
+        Closed};
+    o.workplaces.prepend(none);
     finish(o);
     return o;
 }

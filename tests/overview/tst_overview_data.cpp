@@ -18,35 +18,46 @@ Q_DECLARE_METATYPE(overview::ClosingRecord)
 namespace {
 
 // The statement around its month and its conditions on the workplace id.
-QString statement(const QString& first, const QString& last, const QString& salesConditions,
+QString statement(const QString& before, const QString& first, const QString& last,
+                  const QString& after, const QString& salesConditions,
                   const QString& workConditions)
 {
     const QString range = QStringLiteral("sales.SALE_DATE BETWEEN '%1' AND '%2'").arg(first, last);
+    const QString wide = QStringLiteral("sales.SALE_DATE BETWEEN '%1' AND '%2'").arg(before, after);
     return QStringLiteral(
-               "SELECT COALESCE(work.ID, sales.WORK_ID, '') AS WORK_ID, work.WORK_NAME, "
-               "work.ID IS NOT NULL AS LISTED, DAY(sales.SALE_DATE) AS SALE_DAY, sales.ID, "
-               "TIME_TO_SEC(sales.BEGIN_TIME) DIV 60 AS BEGIN_MINUTE, "
-               "TIME_TO_SEC(sales.END_TIME) DIV 60 AS END_MINUTE, sales.SALE_AMT, "
+               "SELECT WEIGHT_STRING(RTRIM(COALESCE(sales.WORK_ID, ''))) AS WORK_KEY, "
+               "COALESCE(work.ID, sales.WORK_ID, '') AS WORK_ID, work.WORK_NAME, "
+               "work.ID IS NOT NULL AS LISTED, DATEDIFF(sales.SALE_DATE, '%1') + 1 AS SALE_DAY, "
+               "sales.ID, TIME_TO_SEC(sales.BEGIN_TIME) AS BEGIN_SECOND, "
+               "TIME_TO_SEC(sales.END_TIME) AS END_SECOND, sales.SALE_AMT, "
                "sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, sales.SPEND_AMT, spent.LINE_AMT, "
                "sales.CLOSING_AMT FROM sales LEFT OUTER JOIN (SELECT spend.SALES_ID, "
                "SUM(spend.SPEND_AMT) AS LINE_AMT FROM sales, spend WHERE spend.SALES_ID = "
-               "sales.ID AND ") +
+               "sales.ID AND ")
+               .arg(first) +
            range +
            QStringLiteral(" GROUP BY spend.SALES_ID) spent ON spent.SALES_ID = sales.ID LEFT "
                           "OUTER JOIN work ON work.ID = sales.WORK_ID WHERE ") +
-           range + salesConditions +
-           QStringLiteral(" UNION ALL SELECT work.ID, work.WORK_NAME, 1, NULL, NULL, NULL, NULL, "
+           wide + salesConditions +
+           QStringLiteral(" UNION ALL SELECT WEIGHT_STRING(RTRIM(COALESCE(work.ID, ''))), "
+                          "work.ID, work.WORK_NAME, 1, NULL, NULL, NULL, NULL, "
                           "NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM work WHERE work.ID NOT "
                           "IN (SELECT sales.WORK_ID FROM sales WHERE ") +
            range + QStringLiteral(" AND sales.WORK_ID IS NOT NULL)") + workConditions +
-           QStringLiteral(" ORDER BY WORK_ID, BINARY WORK_ID, SALE_DAY, BEGIN_MINUTE, ID;");
+           QStringLiteral(" ORDER BY WORK_KEY, SALE_DAY, BEGIN_SECOND, ID;");
+}
+
+// Seconds since midnight.
+constexpr int at(int hours, int minutes, int seconds = 0)
+{
+    return (hours * 60 + minutes) * 60 + seconds;
 }
 
 ClosingRecord shift(int begin, int end)
 {
     ClosingRecord r;
-    r.beginMinute = begin;
-    r.endMinute = end;
+    r.beginSecond = begin;
+    r.endSecond = end;
     return r;
 }
 
@@ -67,7 +78,9 @@ ClosingRecord amounts(qint64 sale, qint64 card, qint64 cash, qint64 coupon, qint
 MonthRow recordRow(const QString& workId, int day, const ClosingRecord& record)
 {
     MonthRow row;
+    row.workKey = workId.toUpper().toUtf8();
     row.workId = workId;
+    row.hasRecord = true;
     row.day = day;
     row.record = record;
     return row;
@@ -186,20 +199,21 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("all, no filter") << BusinessKind::All << QDate(2014, 1, 17) << ""
-                                        << statement("20140101", "20140131", "", "");
+        QTest::newRow("all, no filter")
+            << BusinessKind::All << QDate(2014, 1, 17) << ""
+            << statement("20131231", "20140101", "20140131", "20140201", "", "");
         QTest::newRow("type code, leap February")
             << BusinessKind::PcRoom << QDate(2016, 2, 1) << ""
-            << statement("20160201", "20160229", " AND sales.WORK_ID like 'PC%'",
-                         " AND work.ID like 'PC%'");
+            << statement("20160131", "20160201", "20160229", "20160301",
+                         " AND sales.WORK_ID like 'PC%'", " AND work.ID like 'PC%'");
         QTest::newRow("type code and workplace, December")
             << BusinessKind::Mart << QDate(2014, 12, 31) << "MA0"
-            << statement("20141201", "20141231",
+            << statement("20141130", "20141201", "20141231", "20150101",
                          " AND sales.WORK_ID like 'MA%' AND sales.WORK_ID like 'MA0%'",
                          " AND work.ID like 'MA%' AND work.ID like 'MA0%'");
         QTest::newRow("none of the codes")
             << BusinessKind::RentPc << QDate(2014, 1, 1) << ""
-            << statement("20140101", "20140131",
+            << statement("20131231", "20140101", "20140131", "20140201",
                          " AND (sales.WORK_ID IS NULL OR NOT (sales.WORK_ID like 'PC%' OR "
                          "sales.WORK_ID like 'MU%' OR sales.WORK_ID like 'CO%' OR sales.WORK_ID "
                          "like 'MA%'))",
@@ -207,7 +221,8 @@ private slots:
                          "OR work.ID like 'CO%' OR work.ID like 'MA%'))");
         QTest::newRow("quote, backslash and percent")
             << BusinessKind::All << QDate(2014, 1, 31) << "a'b\\c%"
-            << statement("20140101", "20140131", " AND sales.WORK_ID like 'a''b\\\\c%%'",
+            << statement("20131231", "20140101", "20140131", "20140201",
+                         " AND sales.WORK_ID like 'a''b\\\\c%%'",
                          " AND work.ID like 'a''b\\\\c%%'");
     }
 
@@ -351,8 +366,8 @@ private slots:
         QVERIFY(!workplace(overview, QString())->listed);
         QVERIFY(workplace(overview, QStringLiteral("MA01"))->listed);
         const ClosingRecord first = pc->days.at(1).records.at(0);
-        QCOMPARE(first.beginMinute, 9 * 60);
-        QCOMPARE(first.endMinute, 18 * 60);
+        QCOMPARE(first.beginSecond, at(9, 0));
+        QCOMPARE(first.endSecond, at(18, 0));
         QCOMPARE(first.sale, 300);
         QCOMPARE(first.card, 200);
         QCOMPARE(first.cash, 100);
@@ -360,14 +375,14 @@ private slots:
         QCOMPARE(first.lineSum, 80);
         QCOMPARE(first.closing, 220);
         const ClosingRecord night = pc->days.at(2).records.at(2);
-        QCOMPARE(night.beginMinute, 22 * 60);
-        QCOMPARE(night.endMinute, 6 * 60);
+        QCOMPARE(night.beginSecond, at(22, 0));
+        QCOMPARE(night.endSecond, at(6, 0));
         // A NULL line counts nothing, NULL amounts and times count 0.
         QCOMPARE(pc->days.at(8).records.at(0).lineSum, 40);
         const ClosingRecord empty = pc->days.at(10).records.at(0);
         QCOMPARE(empty.sale + empty.card + empty.cash + empty.coupon + empty.spend + empty.closing,
                  0);
-        QCOMPARE(empty.beginMinute + empty.endMinute, 0);
+        QCOMPARE(empty.beginSecond + empty.endSecond, 0);
         // PC01 closed 12 days; 8 of the 19 past days are missing.
         QCOMPARE(pc->totals.closedDays, 12);
         QCOMPARE(pc->totals.missingDays, 8);
@@ -529,7 +544,7 @@ private slots:
         QFETCH(bool, overlap);
         QList<ClosingRecord> records;
         for (int i = 0; i + 1 < shifts.size(); i += 2)
-            records << shift(shifts.at(i), shifts.at(i + 1));
+            records << shift(shifts.at(i) * 60, shifts.at(i + 1) * 60);
         const unsigned state = dayState(records, true);
         QCOMPARE(state & ~unsigned(Overlapping), unsigned(Closed));
         QCOMPARE(bool(state & Overlapping), overlap);
@@ -555,13 +570,16 @@ private slots:
         QFETCH(int, past);
         MonthBuilder builder(QDate(2014, 1, 15), today);
         MonthRow listed;
+        listed.workKey = "PC01";
         listed.workId = QStringLiteral("PC01");
         listed.workName = QStringLiteral("강남");
         builder.add(listed);
         MonthRow gone = recordRow(QStringLiteral("ZZ99"), 1, amounts(10, 4, 6, 1, 2, 2, 8));
         gone.listed = false;
         builder.add(gone);
-        builder.add(recordRow(QStringLiteral("ZZ99"), 1, amounts(5, 5, 0, 0, 0, 0, 5)));
+        MonthRow more = recordRow(QStringLiteral("ZZ99"), 1, amounts(5, 5, 0, 0, 0, 0, 5));
+        more.listed = false;
+        builder.add(more);
         const MonthOverview overview = builder.finish();
         QCOMPARE(overview.month, QDate(2014, 1, 1));
         QCOMPARE(overview.today, today);
@@ -596,13 +614,255 @@ private slots:
         QCOMPARE(overview.total.records, 2);
     }
 
-    // A row that names no day of the month is refused, not written elsewhere.
+    // A row that names no day of the month nor of the days beside it is
+    // refused, not written elsewhere; those beside it count nothing.
     void dayOutsideTheMonthIsRefused()
     {
         MonthBuilder builder(QDate(2014, 2, 1), QDate(2014, 3, 1));
+        builder.add(recordRow(QStringLiteral("PC01"), 0, amounts(1, 1, 0, 0, 0, 0, 1)));
         builder.add(recordRow(QStringLiteral("PC01"), 28, amounts(1, 1, 0, 0, 0, 0, 1)));
+        builder.add(recordRow(QStringLiteral("PC01"), 29, amounts(1, 1, 0, 0, 0, 0, 1)));
         QVERIFY_THROWS_EXCEPTION(
-            base::Failure, builder.add(recordRow(QStringLiteral("PC01"), 29, ClosingRecord())));
+            base::Failure, builder.add(recordRow(QStringLiteral("PC01"), 30, ClosingRecord())));
+        QVERIFY_THROWS_EXCEPTION(
+            base::Failure, builder.add(recordRow(QStringLiteral("PC01"), -1, ClosingRecord())));
+        const MonthOverview overview = builder.finish();
+        QCOMPARE(overview.total.records, 1);
+        QCOMPARE(overview.total.sale, 1);
+    }
+
+    // Times with their seconds: a short shift is not a whole day.
+    void overlapsWithSeconds_data()
+    {
+        QTest::addColumn<QList<int>>("shifts"); // seconds
+        QTest::addColumn<bool>("overlap");
+        QTest::newRow("thirty seconds, then an hour later")
+            << QList<int>{at(10, 0), at(10, 0, 30), at(11, 0), at(12, 0)} << false;
+        QTest::newRow("thirty seconds inside another")
+            << QList<int>{at(10, 0), at(10, 0, 30), at(9, 0), at(18, 0)} << true;
+        QTest::newRow("one second over")
+            << QList<int>{at(9, 0), at(12, 0, 1), at(12, 0), at(13, 0)} << true;
+        QTest::newRow("end meets begin to the second")
+            << QList<int>{at(9, 0), at(12, 0, 1), at(12, 0, 1), at(13, 0)} << false;
+        QTest::newRow("same second runs a whole day")
+            << QList<int>{at(10, 0, 5), at(10, 0, 5), at(20, 0), at(21, 0)} << true;
+    }
+
+    void overlapsWithSeconds()
+    {
+        QFETCH(QList<int>, shifts);
+        QFETCH(bool, overlap);
+        QList<ClosingRecord> records;
+        for (int i = 0; i + 1 < shifts.size(); i += 2)
+            records << shift(shifts.at(i), shifts.at(i + 1));
+        QCOMPARE(bool(dayState(records, true) & Overlapping), overlap);
+    }
+
+    // A day's shifts (pairs of begin and end) against the next day's.
+    void overlapsNextDay_data()
+    {
+        QTest::addColumn<QList<int>>("day");
+        QTest::addColumn<QList<int>>("next");
+        QTest::addColumn<bool>("overlap");
+        QTest::newRow("night into the early shift")
+            << QList<int>{at(22, 0), at(6, 0)} << QList<int>{at(5, 0), at(9, 0)} << true;
+        QTest::newRow("night, then the morning")
+            << QList<int>{at(22, 0), at(6, 0)} << QList<int>{at(6, 0), at(14, 0)} << false;
+        QTest::newRow("thirty seconds over")
+            << QList<int>{at(22, 0), at(6, 0, 30)} << QList<int>{at(6, 0), at(14, 0)} << true;
+        QTest::newRow("until 24:00")
+            << QList<int>{at(18, 0), at(24, 0)} << QList<int>{at(0, 0), at(9, 0)} << false;
+        QTest::newRow("whole day from 10:00")
+            << QList<int>{at(10, 0), at(10, 0)} << QList<int>{at(9, 0), at(11, 0)} << true;
+        QTest::newRow("no times") << QList<int>{0, 0} << QList<int>{0, 0} << false;
+        QTest::newRow("day shifts only")
+            << QList<int>{at(9, 0), at(18, 0)} << QList<int>{at(0, 0), at(9, 0)} << false;
+        QTest::newRow("next day's own night")
+            << QList<int>{at(23, 0), at(1, 0)} << QList<int>{at(0, 30), at(0, 20)} << true;
+        QTest::newRow("nothing the next day")
+            << QList<int>{at(22, 0), at(6, 0)} << QList<int>{} << false;
+        QTest::newRow("the later of two nights")
+            << QList<int>{at(20, 0), at(2, 0), at(22, 0), at(7, 0)}
+            << QList<int>{at(6, 0), at(12, 0)} << true;
+    }
+
+    void overlapsNextDay()
+    {
+        QFETCH(QList<int>, day);
+        QFETCH(QList<int>, next);
+        QFETCH(bool, overlap);
+        const auto records = [](const QList<int>& times) {
+            QList<ClosingRecord> out;
+            for (int i = 0; i + 1 < times.size(); i += 2)
+                out << shift(times.at(i), times.at(i + 1));
+            return out;
+        };
+        QCOMPARE(overview::overlapsNextDay(records(day), records(next)), overlap);
+    }
+
+    // Rows of one key are one workplace whatever their spelling: `work`'s
+    // spelling wins, else the least one; the empty key is the records without
+    // a workplace; a gone workplace with records only beside the month is
+    // not shown, a listed one is.
+    void builderGroupsByKey()
+    {
+        MonthBuilder builder(QDate(2014, 2, 1), QDate(2014, 3, 1));
+        MonthRow none = recordRow(QStringLiteral("  "), 3, amounts(1, 1, 0, 0, 0, 0, 1));
+        none.workKey.clear();
+        none.listed = false;
+        builder.add(none);
+        none.workId.clear();
+        builder.add(none);
+        MonthRow lower = recordRow(QStringLiteral("zz09"), 1, amounts(2, 2, 0, 0, 0, 0, 2));
+        lower.listed = false;
+        builder.add(lower);
+        MonthRow upper = lower;
+        upper.workId = QStringLiteral("ZZ09");
+        upper.day = 2;
+        builder.add(upper);
+        MonthRow aside = recordRow(QStringLiteral("ZZ10"), 29, amounts(3, 3, 0, 0, 0, 0, 3));
+        aside.listed = false;
+        builder.add(aside);
+        MonthRow listedAside = recordRow(QStringLiteral("ZZ11"), 0, amounts(4, 4, 0, 0, 0, 0, 4));
+        listedAside.workName = QStringLiteral("listed");
+        builder.add(listedAside);
+        const MonthOverview overview = builder.finish();
+        QCOMPARE(ids(overview), (QStringList{"", "ZZ09", "ZZ11"}));
+        QCOMPARE(overview.workplaces.at(0).totals.records, 2);
+        QCOMPARE(overview.workplaces.at(1).totals.records, 2);
+        QCOMPARE(overview.workplaces.at(1).totals.closedDays, 2);
+        QCOMPARE(overview.workplaces.at(1).totals.missingDays, 26);
+        QCOMPARE(overview.workplaces.at(2).totals.records, 0);
+        QCOMPARE(overview.workplaces.at(2).name, QStringLiteral("listed"));
+        QCOMPARE(overview.total.records, 4);
+    }
+
+    // Ids that the server takes as one are one row, whose days hold exactly
+    // the records that the day's list finds by that id; ids that only look
+    // alike (a prefix, "_" and "%") stay apart.
+    void idsAsTheServerComparesThem()
+    {
+        testdb::exec(QStringLiteral(
+            "INSERT INTO work VALUES ('Ab01', '대소문자'), ('X_1', '밑줄'), ('PC010', '십');"
+            "INSERT INTO sales (ID, WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, SALE_AMT, CARD_AMT,"
+            " CLOSING_AMT) VALUES"
+            " (101, 'zz09', '2014-03-01', '09:00', '18:00', 1, 1, 1),"
+            " (102, 'ZZ09', '2014-03-01', '17:00', '20:00', 2, 2, 2),"
+            " (103, 'ZZ09 ', '2014-03-02', '09:00', '18:00', 3, 3, 3),"
+            " (104, 'zz09  ', '2014-03-03', '09:00', '18:00', 4, 4, 4),"
+            " (105, 'AB01', '2014-03-01', '09:00', '18:00', 5, 5, 5),"
+            " (106, 'ab01 ', '2014-03-01', '18:00', '20:00', 6, 6, 6),"
+            " (107, 'PC01', '2014-03-05', '09:00', '18:00', 7, 7, 7),"
+            " (108, 'pc010', '2014-03-05', '09:00', '18:00', 8, 8, 8),"
+            " (109, 'PC0100', '2014-03-05', '09:00', '18:00', 9, 9, 9),"
+            " (110, 'X_1', '2014-03-07', '09:00', '18:00', 10, 10, 10),"
+            " (111, 'XA1', '2014-03-07', '09:00', '18:00', 11, 11, 11),"
+            " (112, 'X%1', '2014-03-07', '09:00', '18:00', 12, 12, 12),"
+            " (113, 'x_1 ', '2014-03-08', '09:00', '18:00', 13, 13, 13),"
+            " (114, '', '2014-03-08', '09:00', '18:00', 14, 14, 14),"
+            " (115, NULL, '2014-03-09', '09:00', '18:00', 15, 15, 15),"
+            " (116, '  ', '2014-03-10', '09:00', '18:00', 16, 16, 16);"));
+        store::Query query(&connection);
+        const MonthOverview overview =
+            loadMonth(query, BusinessKind::All, QDate(2014, 3, 1), QString(), QDate(2014, 4, 1));
+        QCOMPARE(ids(overview),
+                 (QStringList{"", "Ab01", "CO01", "MA01", "MU01", "PC01", "PC010", "PC0100", "PC02",
+                              "R%C", "R'A", "RT01", "R\\B", "X%1", "XA1", "X_1", "ZZ09"}));
+        const WorkplaceMonth* zz = workplace(overview, QStringLiteral("ZZ09"));
+        QVERIFY(!zz->listed);
+        QCOMPARE(zz->days.at(0).state, unsigned(Closed | Overlapping));
+        QCOMPARE(zz->totals.closedDays, 3);
+        QCOMPARE(zz->totals.missingDays, 28);
+        QCOMPARE(zz->totals.overlappingDays, 1);
+        const WorkplaceMonth* ab = workplace(overview, QStringLiteral("Ab01"));
+        QVERIFY(ab->listed);
+        QCOMPARE(ab->name, QStringLiteral("대소문자"));
+        QCOMPARE(ab->totals.records, 2);
+        QCOMPARE(workplace(overview, QString())->totals.closedDays, 3);
+        QCOMPARE(overview.total.missingDays, 17 * 31 - overview.total.closedDays);
+        // Each row's days hold what the day's list of that id holds.
+        for (const WorkplaceMonth& w : overview.workplaces) {
+            QStringList shown;
+            for (int d = 0; d < w.days.size(); ++d) {
+                QList<qint64> records;
+                for (const ClosingRecord& r : w.days.at(d).records)
+                    records << r.id;
+                std::sort(records.begin(), records.end());
+                for (qint64 id : records)
+                    shown << QStringLiteral("%1:%2").arg(d + 1).arg(id);
+            }
+            const QString match = w.id.isEmpty()
+                                      ? QStringLiteral("(WORK_ID IS NULL OR WORK_ID = '')")
+                                      : QStringLiteral("WORK_ID = ") + clientQuoted(w.id);
+            const QString listed = testdb::value(
+                QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(DAY(SALE_DATE), ':', ID) ORDER "
+                               "BY SALE_DATE, ID SEPARATOR ','), '') FROM sales WHERE SALE_DATE "
+                               "BETWEEN '2014-03-01' AND '2014-03-31' AND ") +
+                match);
+            QCOMPARE(shown.join(u','), listed);
+        }
+    }
+
+    // A shift past midnight meets the next day's, also across the month's
+    // first and last days; the days beside the month count nothing.
+    void overlapsAcrossMidnight_data()
+    {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QList<int>>("overlapping"); // days
+        QTest::newRow("January, from December 31st")
+            << QDate(2014, 1, 1) << "PC01" << QList<int>{1, 4, 5, 6};
+        QTest::newRow("January, into February 1st")
+            << QDate(2014, 1, 1) << "PC02" << QList<int>{15, 16, 31};
+        QTest::newRow("February, from January 31st")
+            << QDate(2014, 2, 1) << "PC02" << QList<int>{1};
+        QTest::newRow("seconds, in the month") << QDate(2014, 1, 1) << "MU01" << QList<int>{22};
+    }
+
+    void overlapsAcrossMidnight()
+    {
+        QFETCH(QDate, month);
+        QFETCH(QString, work);
+        QFETCH(QList<int>, overlapping);
+        testdb::exec(QStringLiteral(
+            "INSERT INTO sales (ID, WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, SALE_AMT, CARD_AMT,"
+            " CLOSING_AMT) VALUES"
+            " (201, 'PC01', '2013-12-31', '23:00', '03:00', 1000, 1000, 1000),"
+            " (202, 'PC01', '2014-01-01', '02:00', '08:00', 1, 1, 1),"
+            " (203, 'PC02', '2014-01-15', '22:00', '06:00:30', 2, 2, 2),"
+            " (204, 'PC02', '2014-01-16', '06:00', '14:00', 3, 3, 3),"
+            " (205, 'PC02', '2014-01-17', '22:00', '06:00', 4, 4, 4),"
+            " (206, 'PC02', '2014-01-18', '06:00', '14:00', 5, 5, 5),"
+            " (207, 'PC02', '2014-01-31', '20:00', '10:00', 6, 6, 6),"
+            " (208, 'MU01', '2014-01-22', '10:00:00', '10:00:30', 7, 7, 7),"
+            " (209, 'MU01', '2014-01-22', '10:00:15', '11:00', 8, 8, 8),"
+            " (210, 'MU01', '2014-01-23', '10:00:00', '10:00:30', 9, 9, 9),"
+            " (211, 'MU01', '2014-01-23', '11:00', '12:00', 10, 10, 10),"
+            " (212, 'QQ01', '2013-12-31', '22:00', '06:00', 11, 11, 11),"
+            " (213, 'QQ02', '2014-02-01', '05:00', '09:00', 12, 12, 12),"
+            " (214, 'MU01', '2014-02-01', '00:00', '09:00', 13, 13, 13);"));
+        store::Query query(&connection);
+        const MonthOverview overview =
+            loadMonth(query, BusinessKind::All, month, QString(), QDate(2014, 3, 1));
+        const WorkplaceMonth* w = workplace(overview, work);
+        QVERIFY(w);
+        QList<int> marked;
+        for (int d = 0; d < w->days.size(); ++d)
+            if (w->days.at(d).state & Overlapping)
+                marked << d + 1;
+        QCOMPARE(marked, overlapping);
+        QCOMPARE(w->totals.overlappingDays, overlapping.size());
+        // Only the month's records count, and only workplaces that are listed
+        // or have a record of the month are shown.
+        QVERIFY(!workplace(overview, QStringLiteral("QQ01")));
+        QCOMPARE(workplace(overview, QStringLiteral("QQ02")) != nullptr, month.month() == 2);
+        QCOMPARE(ids(overview).count(QStringLiteral("MU01")), 1);
+        const QString server = testdb::value(
+            QStringLiteral("SELECT CONCAT(COUNT(*), ',', SUM(SALE_AMT)) FROM sales WHERE "
+                           "SALE_DATE BETWEEN '%1' AND LAST_DAY('%1')")
+                .arg(month.toString(Qt::ISODate)));
+        QCOMPARE(QStringLiteral("%1,%2").arg(overview.total.records).arg(overview.total.sale),
+                 server);
     }
 };
 

@@ -113,6 +113,25 @@ private slots:
         QCOMPARE(totals.rows.size(), 6);
     }
 
+    // The records without a workplace: no id, and a name that says so; a
+    // workplace gone from the list says that instead.
+    void recordsWithoutAWorkplace()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("nowhere.xls"));
+        const MonthOverview o = ovfixture::februaryWithoutWorkplace();
+        OverviewExport::write(path, o, BusinessKind::All);
+        const QList<xlstest::ReadSheet> sheets = readBoth(path);
+        QCOMPARE(sheets.size(), 2);
+        for (const xlstest::ReadSheet& sheet : sheets) {
+            QCOMPARE(cell(sheet, 2, 0), QVariant());
+            QCOMPARE(cell(sheet, 2, 1), QVariant(QStringLiteral("(사업장 없음)")));
+            QCOMPARE(cell(sheet, 5, 0), QVariant(QStringLiteral("PC99")));
+            QCOMPARE(cell(sheet, 5, 1), QVariant(QStringLiteral("(삭제됨)")));
+        }
+        QCOMPARE(cell(sheets[0], 2, 2 + 9), QVariant(QStringLiteral("○")));
+        QCOMPARE(cell(sheets[1], 2, 2), QVariant(1000.0));
+    }
+
     void existingWorkbookGainsNumberedSheets()
     {
         const QString path = m_dir.filePath(QStringLiteral("twice.xls"));

@@ -1,7 +1,11 @@
 #include "OverviewFixture.h"
 #include "overview/CalendarModel.h"
+#include "overview/OverviewBoard.h"
 #include "overview/OverviewPage.h"
 #include "overview/TotalsModel.h"
+#include "store/Failure.h"
+#include "support/OpenConnection.h"
+#include "support/TestDb.h"
 #include "widgets/DatePicker.h"
 
 #include <QBarCategoryAxis>
@@ -38,6 +42,12 @@ class TestOverviewPage : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(testdb::setUp(QStringLiteral("t_overview_page"), &error), qPrintable(error));
+    }
+
     void init()
     {
         m_page = std::make_unique<OverviewPage>(BusinessKind::PcRoom);
@@ -394,6 +404,130 @@ private slots:
         QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opened.size(), 0);
         QVERIFY(m_page->calendarView->isColumnHidden(0));
+    }
+
+    // The records without a workplace are one row of their own, and times
+    // show their seconds where they have any.
+    void recordsWithoutAWorkplace()
+    {
+        m_page->setOverview(ovfixture::februaryWithoutWorkplace());
+        QCOMPARE(calendar()->index(0, 0).data().toString(), QStringLiteral("(사업장 없음)"));
+        QCOMPARE(calendar()->index(0, 0).data(CalendarModel::WorkIdRole).toString(), QString());
+        QCOMPARE(calendar()->index(3, 0).data().toString(), QStringLiteral("PC99 (삭제됨)"));
+        QCOMPARE(m_page->totalsModel->index(0, 0).data().toString(),
+                 QStringLiteral("(사업장 없음)"));
+        const QString tip = dayCell(0, 10).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("(사업장 없음) – 2026-02-10 (화)")),
+                 qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("기록 1: 10:00–10:00:30")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("기록 2: 11:00–12:00:05")), qPrintable(tip));
+        QCOMPARE(dayCell(0, 10).data().toString(), QStringLiteral("○"));
+        QSignalSpy opened(m_page.get(), &OverviewPage::dayOpened);
+        m_page->calendarView->setFocus();
+        m_page->calendarView->setCurrentIndex(dayCell(0, 10));
+        QTest::keyClick(m_page->calendarView, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0][0].toString(), QString());
+    }
+
+    // A click that brings the focus into the month field selects its year,
+    // as Tab does, so that a whole month typed after it reads as typed;
+    // wherever the click falls.
+    void clickedMonthTakesAWholeMonth_data()
+    {
+        QTest::addColumn<qreal>("where"); // across the field's text, 0 to 1
+        QTest::newRow("on the year") << 0.15;
+        QTest::newRow("on the month") << 0.8;
+        QTest::newRow("after the text") << 0.97;
+    }
+
+    void clickedMonthTakesAWholeMonth()
+    {
+        QFETCH(qreal, where);
+        m_page->setMonth(QDate(2026, 2, 1));
+        m_page->workEdit->setFocus();
+        QLineEdit* line = m_page->monthEdit->findChild<QLineEdit*>();
+        QTRY_VERIFY(m_page->workEdit->hasFocus());
+        const QPoint at(int(line->width() * where), line->height() / 2);
+        QTest::mouseClick(line, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(m_page->monthEdit->hasFocus());
+        // Keys go where the application sends them: to the focus widget.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2027-03"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_page->month(), QDate(2027, 3, 1));
+        // A click into the field that has the focus places the cursor: the
+        // month typed there replaces the month only.
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(int(line->width() * 0.8), at.y()));
+        m_page->monthEdit->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("05"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_page->month(), QDate(2027, 5, 1));
+    }
+
+    // After a failed refresh the fields say what is shown, not what was
+    // asked; the status pane keeps the greeting, and the board takes back
+    // only its own message.
+    void failedRefreshPutsTheFieldsBack_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("status"); // after the failure
+        QTest::newRow("server gone") << "gone"
+                                     << "Error of DB Connection.";
+        QTest::newRow("statement error") << "statement"
+                                         << "홍길동님 로그인!";
+    }
+
+    void failedRefreshPutsTheFieldsBack()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, status);
+        testdb::exec(QStringLiteral(
+            "DELETE FROM spend; DELETE FROM sales; DELETE FROM work;"
+            "INSERT INTO work VALUES ('PC01', '강남 PC방'), ('MU01', '홍대 멀티방');"
+            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, SALE_AMT, CARD_AMT,"
+            " CLOSING_AMT) VALUES ('PC01', '2014-01-02', '09:00', '18:00', 5, 5, 5);"));
+        OpenConnection open;
+        open.status.setText(QStringLiteral("홍길동님 로그인!"));
+        QWidget* w = &open.window;
+        OverviewBoard board(&open.connection, &open.query, &open.status, {w, w, w, w, w, w});
+        OverviewPage* page = board.pages()[0];
+        page->setMonth(QDate(2014, 1, 1));
+        page->workEdit->setText(QStringLiteral("PC"));
+        board.refresh(page);
+        QCOMPARE(page->overview().total.records, 1);
+        QCOMPARE(open.status.text(), QStringLiteral("홍길동님 로그인!"));
+
+        page->setMonth(QDate(2027, 2, 1));
+        page->workEdit->setText(QStringLiteral("MU"));
+        if (fault == u"gone") {
+            testdb::ServerAway away;
+            store::Connection lost;
+            lost.configureFromSettings();
+            store::Query query(&lost);
+            OverviewBoard gone(&lost, &query, &open.status, {w, w, w, w, w, w});
+            OverviewPage* other = gone.pages()[0];
+            other->setOverview(page->overview());
+            other->setMonth(QDate(2027, 2, 1));
+            other->workEdit->setText(QStringLiteral("MU"));
+            gone.refresh(other);
+            QCOMPARE(other->month(), QDate(2014, 1, 1));
+            QCOMPARE(other->workFilter(), QStringLiteral("PC"));
+            QCOMPARE(open.status.text(), status);
+            // Its own message goes once a refresh succeeds; others stay.
+            testdb::redirectProgram();
+            lost.configureFromSettings();
+            gone.refresh(other);
+            QCOMPARE(open.status.text(), QString());
+            QCOMPARE(other->overview().total.records, 1);
+            return;
+        }
+        testdb::exec(QStringLiteral("RENAME TABLE work TO work_away"));
+        QVERIFY_THROWS_EXCEPTION(store::Failure, board.refresh(page));
+        testdb::exec(QStringLiteral("RENAME TABLE work_away TO work"));
+        QCOMPARE(page->month(), QDate(2014, 1, 1));
+        QCOMPARE(page->workFilter(), QStringLiteral("PC"));
+        QCOMPARE(page->overview().total.records, 1);
+        QCOMPARE(open.status.text(), status);
     }
 
     void largeMonthFillsQuickly()

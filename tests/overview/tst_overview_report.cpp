@@ -2,6 +2,7 @@
 #include "base/Failure.h"
 #include "overview/OverviewPage.h"
 #include "overview/OverviewReport.h"
+#include "overview/TotalsModel.h"
 #include "support/ModalAnswer.h"
 
 #include <QFileDialog>
@@ -96,6 +97,17 @@ private slots:
         QVERIFY2(checked > 0, qPrintable(fonts));
     }
 
+    void recordsWithoutAWorkplace()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("nowhere.pdf"));
+        OverviewReport(ovfixture::februaryWithoutWorkplace(), BusinessKind::All).writePdf(path);
+        const QString text = pdfText(path);
+        // In the calendar and in the totals, beside the gone workplace.
+        QCOMPARE(text.count(QStringLiteral("(사업장 없음)")), 2);
+        QCOMPARE(text.count(QStringLiteral("PC99 (삭제됨)")), 2);
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\(사업장 없음\\)\\s+1,000\\s"))));
+    }
+
     void printerGetsTheSamePages()
     {
         const QString path = m_dir.filePath(QStringLiteral("printed.pdf"));
@@ -131,6 +143,81 @@ private slots:
         QVERIFY(
             QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("%1/%1쪽").arg(pages)));
         QVERIFY(text.contains(QLocale(QLocale::English).toString(o.total.sale)));
+    }
+
+    // The largest sums a month can hold, in the totals of the printed and the
+    // saved report: every figure whole, none cut at the column's edge.
+    void largestFiguresAreWhole_data()
+    {
+        QTest::addColumn<bool>("printer");
+        QTest::addColumn<int>("limits"); // 0: sums of records; 1: 64-bit limits
+        QTest::newRow("PDF, sums of records") << false << 0;
+        QTest::newRow("PDF, 64-bit limits") << false << 1;
+        QTest::newRow("printer, 64-bit limits") << true << 1;
+    }
+
+    void largestFiguresAreWhole()
+    {
+        QFETCH(bool, printer);
+        QFETCH(int, limits);
+        MonthOverview o = ovfixture::fullMonth(2026, 12, 3);
+        const qint64 most = std::numeric_limits<qint32>::max();
+        // Ten records of the largest amounts on every day of a workplace.
+        for (DayClosing& day : o.workplaces[1].days) {
+            day.records.clear();
+            for (int i = 0; i < 10; ++i) {
+                ClosingRecord r = ovfixture::record(9 * 3600, 18 * 3600, most, most, most, most);
+                r.sale = most;
+                r.closing = -most - 1;
+                day.records << r;
+            }
+        }
+        ovfixture::finish(o);
+        if (limits) {
+            const qint64 top = std::numeric_limits<qint64>::max();
+            const qint64 bottom = std::numeric_limits<qint64>::min();
+            for (Totals* t : {&o.workplaces[0].totals, &o.total}) {
+                t->sale = top;
+                t->card = bottom;
+                t->cash = top - 1;
+                t->coupon = bottom + 1;
+                t->spend = top;
+                t->closing = bottom;
+            }
+        }
+        const QString path = m_dir.filePath(QStringLiteral("largest.pdf"));
+        QFile::remove(path);
+        if (printer) {
+            QPrinter device(QPrinter::HighResolution);
+            device.setOutputFormat(QPrinter::PdfFormat);
+            device.setOutputFileName(path);
+            OverviewReport::setUpPage(&device);
+            OverviewReport(o, BusinessKind::All).paint(&device);
+        } else {
+            OverviewReport(o, BusinessKind::All).writePdf(path);
+        }
+        const QString text = pdfText(path);
+        QVERIFY(!text.isEmpty());
+        TotalsModel totals;
+        totals.setOverview(o);
+        for (int row = 0; row < totals.rowCount(); ++row) {
+            for (int c = TotalsModel::SaleColumn; c <= TotalsModel::ClosingColumn; ++c) {
+                const QString figure = totals.index(row, c).data().toString();
+                const QRegularExpression whole(QStringLiteral("(?<![\\d,-])") +
+                                               QRegularExpression::escape(figure) +
+                                               QStringLiteral("(?![\\d,])"));
+                QVERIFY2(text.contains(whole), qPrintable(figure + QLatin1Char('\n') + text));
+            }
+        }
+        // Each row on one line, its figures side by side in their columns'
+        // order: a figure wider than its column would run into the next one.
+        for (int row = 0; row < totals.rowCount(); ++row) {
+            QStringList line{QRegularExpression::escape(totals.index(row, 0).data().toString())};
+            for (int c = TotalsModel::SaleColumn; c < TotalsModel::ColumnCount; ++c)
+                line << QRegularExpression::escape(totals.index(row, c).data().toString());
+            QVERIFY2(text.contains(QRegularExpression(line.join(QStringLiteral(" +")))),
+                     qPrintable(line.join(u' ') + QLatin1Char('\n') + text));
+        }
     }
 
     void emptyMonth()
