@@ -670,7 +670,8 @@ private slots:
     // A day opened in the calendar lists exactly the records its cell counts,
     // and the list's total row adds up to the cell's figures: ids that begin
     // other ids, wildcard characters in ids, records without a workplace and
-    // a record whose staff member is gone.
+    // a record whose staff member is gone, an id gone from the workplaces in
+    // two spellings.
     void aDayOpenedListsExactlyItsCell()
     {
         const QDate day = QDate::currentDate().addDays(-1);
@@ -690,6 +691,9 @@ private slots:
                 " ('XA1', DAY, 'boss', 20, 20, 0, 0, 0, 20),"
                 " ('Y%1', DAY, 'boss', 30, 30, 0, 0, 0, 30),"
                 " ('YA1', DAY, 'boss', 40, 40, 0, 0, 0, 40),"
+                " ('zz09', DAY, 'boss', 3, 3, 0, 0, 0, 3),"
+                " ('ZZ09 ', DAY, 'boss', 4, 4, 0, 0, 0, 4),"
+                " ('  ', DAY, 'boss', 5, 5, 0, 0, 0, 5),"
                 " (NULL, DAY, 'boss', 1, 1, 0, 0, 0, 1),"
                 " ('', DAY, 'gone', 2, 2, 0, 0, 0, 2)")
                 .replace(QStringLiteral("DAY"), d)
