@@ -39,6 +39,15 @@ try:
         d.click(MAIN, 81, 91)
         time.sleep(1.5)
         d.screenshot(os.path.join(out, "overview-calendar.png"), MAIN)
+        # A day of the first workplace opened from the calendar (yesterday,
+        # or the 1st on the 1st): the sales list of exactly that cell.
+        day = max(1, datetime.date.today().day - 1)
+        d.click(MAIN, 280 + 26 * (day - 1), 186)
+        d.xdotool("click", "--repeat", "2", "1")
+        time.sleep(1)
+        d.screenshot(os.path.join(out, "overview-day-list.png"), MAIN)
+        d.click(MAIN, 81, 91)
+        time.sleep(0.5)
         d.click(MAIN, 258, 111)
         time.sleep(0.5)
         d.screenshot(os.path.join(out, "overview-totals.png"), MAIN)
@@ -79,6 +88,14 @@ try:
         d.type("8000")
         d.keys("Tab", "Tab")
         d.screenshot(os.path.join(out, "expense-list.png"), SPEND)
+        p.stop()
+        # A coffee shop's clerk: no sales list of the own type, an empty page.
+        p = Program(d, build, db)
+        p.start()
+        p.sign_in("costaff", "co1234")
+        time.sleep(1.5)
+        d.click(MAIN, *BUSINESS_BUTTON)
+        d.screenshot(os.path.join(out, "main-business-costaff.png"), MAIN)
     finally:
         p.stop()
         d.close()
