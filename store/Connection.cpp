@@ -1,11 +1,16 @@
 #include "store/Connection.h"
 
+#include "store/AsyncCalls.h"
 #include "store/Busy.h"
 #include "store/DbSettings.h"
 #include "store/Failure.h"
+#include "store/QueryKiller.h"
+#include "store/ServerWait.h"
 #include "store/Settings.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <sys/socket.h>
 
 namespace store {
 
@@ -14,6 +19,14 @@ namespace {
 // Every session reads quoted texts as typed: a backslash is an ordinary character.
 constexpr const char* sessionInit =
     "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')";
+// A row locked by another client makes a writer wait seconds, not the
+// server's default of fifty: the conflict is then retried or reported.
+constexpr const char* lockWaitInit = "SET SESSION innodb_lock_wait_timeout = 5";
+
+// A ping that gets no answer within this long counts as a lost connection.
+constexpr int pingBoundMs = 2000;
+// A connection unused for longer is pinged before its next statement.
+constexpr qint64 idleMs = 60 * 1000;
 
 } // namespace
 
@@ -90,68 +103,109 @@ st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
     mysql_optionsv(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(h, MYSQL_INIT_COMMAND, sessionInit);
+    mysql_optionsv(h, MYSQL_INIT_COMMAND, lockWaitInit);
     my_bool noReconnect = 0;
     mysql_optionsv(h, MYSQL_OPT_RECONNECT, &noReconnect);
+    mysql_optionsv(h, MYSQL_OPT_NONBLOCK, nullptr);
 
-    const QByteArray name = host.name.toUtf8();
-    const QByteArray user = m_userName.toUtf8();
-    const QByteArray password = m_password.toUtf8();
-    if (!mysql_real_connect(h, name.constData(), user.constData(), password.constData(),
-                            database.isEmpty() ? nullptr : database.constData(), host.port, nullptr,
-                            0)) {
-        const Failure failure(QString::fromUtf8(mysql_error(h)), mysql_errno(h));
+    const async::ConnectTarget target = {host.name.toUtf8(), host.port, m_userName.toUtf8(),
+                                         m_password.toUtf8(), database};
+    const int bound = int(dbConnectTimeout) * 1000;
+    // Whatever ends the attempt closes the handle once; a cancel or silence
+    // shuts its socket first, so that closing waits on nothing.
+    auto giveUp = [h](bool cut) {
+        if (cut)
+            ::shutdown(mysql_get_socket(h), SHUT_RDWR);
         mysql_close(h);
+    };
+    bool ready = true;
+    MYSQL* connected = nullptr;
+    try {
+        connected = async::realConnect(h, target, bound);
+        // A Galera node: skip one that is not part of the working cluster
+        // (it refuses every statement), and make each read wait until the
+        // writes committed anywhere in the cluster have arrived here. A
+        // server without the wsrep variables is a plain one.
+        static const QByteArray galeraCheck =
+            "SELECT @@wsrep_on, (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+            "WHERE VARIABLE_NAME = 'WSREP_READY')";
+        bool galera = false;
+        if (connected && async::realQuery(h, galeraCheck, bound) == 0) {
+            if (MYSQL_RES* res = async::storeResult(h, bound)) {
+                if (MYSQL_ROW row = mysql_fetch_row(res)) {
+                    galera = row[0] && qstrcmp(row[0], "1") == 0;
+                    ready = !galera || (row[1] && qstricmp(row[1], "ON") == 0);
+                }
+                mysql_free_result(res);
+            }
+        }
+        static const QByteArray syncWait = "SET SESSION wsrep_sync_wait = 1";
+        if (galera && ready && async::realQuery(h, syncWait, bound) != 0)
+            ready = false;
+    } catch (const Failure&) {
+        giveUp(true);
+        throw;
+    }
+    if (!connected) {
+        const Failure failure(QString::fromUtf8(mysql_error(h)), mysql_errno(h));
+        giveUp(false);
         throw failure;
     }
-    // A Galera node: skip one that is not part of the working cluster (it
-    // refuses every statement), and make each read wait until the writes
-    // committed anywhere in the cluster have arrived here. A server without
-    // the wsrep variables is a plain one.
-    static const char galeraCheck[] =
-        "SELECT @@wsrep_on, (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
-        "WHERE VARIABLE_NAME = 'WSREP_READY')";
-    bool galera = false;
-    bool ready = true;
-    if (mysql_real_query(h, galeraCheck, sizeof galeraCheck - 1) == 0) {
-        if (MYSQL_RES* res = mysql_store_result(h)) {
-            if (MYSQL_ROW row = mysql_fetch_row(res)) {
-                galera = row[0] && qstrcmp(row[0], "1") == 0;
-                ready = !galera || (row[1] && qstricmp(row[1], "ON") == 0);
-            }
-            mysql_free_result(res);
-        }
-    }
-    static const char syncWait[] = "SET SESSION wsrep_sync_wait = 1";
-    if (galera && ready && mysql_real_query(h, syncWait, sizeof syncWait - 1) != 0)
-        ready = false;
     if (!ready) {
-        mysql_close(h);
-        throw Failure(QStringLiteral("WSREP has not yet prepared node for application use"), 1047);
+        giveUp(false);
+        throw Failure(QStringLiteral("데이터베이스 서버 %1이(가) 아직 클러스터에 합류하지 않아 "
+                                     "요청을 받을 수 없습니다. 잠시 후 다시 시도하거나 "
+                                     "관리자에게 알려 주세요.\n(WSREP has not yet prepared "
+                                     "node for application use)")
+                          .arg(host.name),
+                      1047);
     }
+    m_connectedTo = target;
+    m_lastUsed.start();
     return h;
 }
 
 void Connection::open()
 {
+    wait::refuseInsideWait();
     if (m_handle)
         return;
-    BusyScope busy;
+    BusyScope busy(QStringLiteral("서버에 연결하는 중"));
     const QList<Host> hosts = hostList(m_server, m_port);
     const QByteArray database = m_database.toUtf8();
     if (hosts.isEmpty())
         throw Failure(m_lastError = QStringLiteral("No database server is set"));
-    // Each host gets the connect timeout; the message names every host that
-    // failed, so that a list of dead hosts reads as such.
+    // Each host gets the connect timeout once; the message names every host
+    // that failed, so that a list of dead hosts reads as such. After a host
+    // went silent, the next connect begins with the one after it.
     QStringList messages;
     unsigned int code = 0;
-    for (const Host& host : hosts) {
+    const qsizetype first = m_nextHost % hosts.size();
+    m_nextHost = 0;
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        const qsizetype index = (first + i) % hosts.size();
+        const Host& host = hosts[index];
+        const QString key = host.name + u':' + QString::number(host.port);
+        // One piece of work may ask for the connection in several places:
+        // a host gets one attempt in it.
+        const unsigned int work = BusyScope::currentWork();
+        if (work != 0 && m_failedIn.value(key) == work) {
+            messages << m_failedWith.value(key);
+            continue;
+        }
         try {
             m_handle = connectTo(host, database);
+            m_hostIndex = index;
+            m_failedIn.remove(key);
             m_lastError.clear();
             return;
         } catch (const Failure& failure) {
+            if (failure.code() == wait::cancelledCode)
+                throw;
             messages << failure.text();
             code = failure.code();
+            m_failedIn[key] = work;
+            m_failedWith[key] = failure.text();
         }
     }
     m_lastError = messages.join(u'\n');
@@ -160,12 +214,28 @@ void Connection::open()
 
 bool Connection::checkConnected()
 {
-    if (m_handle && mysql_ping(m_handle) == 0)
-        return true;
+    wait::refuseInsideWait();
+    if (m_handle) {
+        try {
+            if (async::ping(m_handle, pingBoundMs) == 0) {
+                m_lastUsed.start();
+                return true;
+            }
+        } catch (const Failure& failure) {
+            if (failure.code() == wait::cancelledCode) {
+                cutOff(false);
+                close();
+                throw;
+            }
+            goSilent();
+        }
+    }
     close();
     try {
         open();
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        if (failure.code() == wait::cancelledCode)
+            throw;
         return false;
     }
     return true;
@@ -175,9 +245,68 @@ void Connection::close()
 {
     if (!m_handle)
         return;
+    m_previousSession = mysql_thread_id(m_handle);
+    m_previousHost = m_connectedTo.host;
+    m_previousPort = m_connectedTo.port;
     mysql_close(m_handle);
     m_handle = nullptr;
     m_inTransaction = false;
+}
+
+bool Connection::onPreviousServer() const
+{
+    return m_handle && m_previousSession != 0 && m_connectedTo.host == m_previousHost &&
+           m_connectedTo.port == m_previousPort;
+}
+
+void Connection::cutOff(bool stopStatement)
+{
+    if (!m_handle)
+        return;
+    // The socket is shut at once, so that nothing the client library still
+    // does on this handle (reading the rest of a result, saying goodbye)
+    // waits on the server.
+    const unsigned long thread = mysql_thread_id(m_handle);
+    ::shutdown(mysql_get_socket(m_handle), SHUT_RDWR);
+    if (stopStatement && thread != 0)
+        QueryKiller::start(m_connectedTo, thread);
+}
+
+void Connection::goSilent()
+{
+    cutOff(false);
+    // The next connect begins with the next host of the list.
+    m_nextHost = m_hostIndex + 1;
+}
+
+void Connection::settle(const Failure& failure)
+{
+    if (failure.code() == wait::cancelledCode) {
+        cutOff(true);
+        close();
+    } else if (failure.code() == CR_SERVER_LOST && m_handle &&
+               mysql_errno(m_handle) != CR_SERVER_LOST) {
+        // Silence: the library itself never saw the connection end.
+        goSilent();
+        close();
+    }
+}
+
+void Connection::checkIdle()
+{
+    if (!m_handle || !m_lastUsed.isValid() || m_lastUsed.elapsed() < idleMs || m_inTransaction)
+        return;
+    try {
+        if (async::ping(m_handle, pingBoundMs) == 0) {
+            m_lastUsed.start();
+            return;
+        }
+    } catch (const Failure& failure) {
+        settle(failure);
+        if (failure.code() == wait::cancelledCode)
+            throw;
+    }
+    close();
 }
 
 void Connection::raiseError()
@@ -192,16 +321,24 @@ void Connection::raiseError()
 
 void Connection::execute(const QString& sql)
 {
+    wait::refuseInsideWait();
+    checkIdle();
     open();
     BusyScope busy;
     const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(m_handle, text.constData(), text.size()) != 0)
-        raiseError();
-    // A statement may still hand back rows; they are not wanted here.
-    do {
-        if (MYSQL_RES* res = mysql_store_result(m_handle))
-            mysql_free_result(res);
-    } while (mysql_next_result(m_handle) == 0);
+    try {
+        if (async::realQuery(m_handle, text, wait::statementSilenceMs()) != 0)
+            raiseError();
+        // A statement may still hand back rows; they are not wanted here.
+        do {
+            if (MYSQL_RES* res = async::storeResult(m_handle, wait::statementSilenceMs()))
+                mysql_free_result(res);
+        } while (async::nextResult(m_handle, wait::statementSilenceMs()) == 0);
+    } catch (const Failure& failure) {
+        settle(failure);
+        throw;
+    }
+    m_lastUsed.start();
 }
 
 void Connection::begin()
@@ -219,9 +356,18 @@ void Connection::commit()
 void Connection::rollback()
 {
     m_inTransaction = false;
+    if (!m_handle)
+        return;
     // A rollback after a lost connection has nothing left to undo.
-    if (m_handle && mysql_rollback(m_handle) != 0)
+    try {
+        if (!async::rollback(m_handle, pingBoundMs))
+            close();
+    } catch (const Failure& failure) {
+        settle(failure);
         close();
+        if (failure.code() == wait::cancelledCode)
+            throw;
+    }
 }
 
 } // namespace store

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "store/AsyncCalls.h"
+
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 struct st_mysql;
 
 namespace store {
+
+class Failure;
 
 // One window's own database connection: one client handle, closed when the
 // object goes. Setting a parameter to a new value closes an open connection;
@@ -63,9 +69,24 @@ public:
 
     st_mysql* handle() const { return m_handle; }
 
+    // The server's id of the session this connection had before it was last
+    // closed, and whether the connection is now on the same server: a
+    // statement cut off on its way may still run in that session.
+    unsigned long previousSession() const { return m_previousSession; }
+    bool onPreviousServer() const;
+
     // Raises the client library's current error and closes the handle when the
     // server has gone, so that the next statement connects afresh.
     [[noreturn]] void raiseError();
+
+    // After a wait ended by the user or by the server's silence: the
+    // connection is dropped at once (and for a cancel the server is asked to
+    // stop the statement), so that the next statement connects afresh.
+    void settle(const Failure& failure);
+    // Shuts the socket so that nothing more waits on it; closing follows.
+    void cutOff(bool stopStatement);
+    // A connection idle for over a minute is pinged before it is used.
+    void checkIdle();
 
     // The hosts of a server setting in connect order, each with its port.
     struct Host
@@ -77,6 +98,7 @@ public:
 
 private:
     st_mysql* connectTo(const Host& host, const QByteArray& database);
+    void goSilent();
 
     st_mysql* m_handle = nullptr;
     bool m_inTransaction = false;
@@ -86,6 +108,16 @@ private:
     QString m_userName;
     QString m_password;
     QString m_database;
+
+    async::ConnectTarget m_connectedTo;
+    unsigned long m_previousSession = 0;
+    QByteArray m_previousHost;
+    unsigned int m_previousPort = 0;
+    QElapsedTimer m_lastUsed;
+    qsizetype m_hostIndex = 0;
+    qsizetype m_nextHost = 0;
+    QHash<QString, unsigned int> m_failedIn; // host:port -> the work its connect failed in
+    QHash<QString, QString> m_failedWith;
 };
 
 } // namespace store

@@ -24,7 +24,9 @@ bool Failure::isConnectionLoss(unsigned int code)
 
 bool Failure::conflict() const
 {
-    return m_code == ER_LOCK_DEADLOCK;
+    // A lock wait that ran out is another writer holding the same rows: it
+    // is retried like a deadlock.
+    return m_code == ER_LOCK_DEADLOCK || m_code == ER_LOCK_WAIT_TIMEOUT;
 }
 
 } // namespace store

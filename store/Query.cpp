@@ -3,11 +3,14 @@
 #include "base/DateTime.h"
 #include "base/Utf8Text.h"
 #include "base/WholeNumber.h"
+#include "store/AsyncCalls.h"
 #include "store/Busy.h"
 #include "store/Connection.h"
 #include "store/Failure.h"
+#include "store/ServerWait.h"
 
 #include <QDate>
+#include <errmsg.h>
 #include <mysql.h>
 
 namespace store {
@@ -49,14 +52,37 @@ void Query::openStreaming()
 
 void Query::run(bool streaming)
 {
+    wait::refuseInsideWait();
     close();
     if (!m_connection)
         throw Failure(QStringLiteral("Connection not defined"));
+    try {
+        start(streaming);
+    } catch (const Failure& failure) {
+        abandon(failure);
+        throw;
+    }
+}
+
+void Query::abandon(const Failure& failure)
+{
+    // A cancel or a silent server: the socket is shut before the result,
+    // which may still hold unread rows, is let go.
+    if (failure.code() == wait::cancelledCode || failure.code() == CR_SERVER_LOST)
+        m_connection->cutOff(false);
+    m_connection->settle(failure);
+    close();
+}
+
+void Query::start(bool streaming)
+{
+    m_connection->checkIdle();
     m_connection->open();
     BusyScope busy;
     MYSQL* h = m_connection->handle();
     const QByteArray text = m_sql.toUtf8();
-    if (mysql_real_query(h, text.constData(), text.size()) != 0) {
+    const int silence = wait::statementSilenceMs();
+    if (async::realQuery(h, text, silence) != 0) {
         // A read outside a transaction may be sent again on a fresh
         // connection: a server restarted since the last statement then costs
         // a reconnect, not an error. Inside a transaction the loss undid the
@@ -68,10 +94,10 @@ void Query::run(bool streaming)
         m_connection->close();
         m_connection->open();
         h = m_connection->handle();
-        if (mysql_real_query(h, text.constData(), text.size()) != 0)
+        if (async::realQuery(h, text, silence) != 0)
             m_connection->raiseError();
     }
-    m_result = streaming ? mysql_use_result(h) : mysql_store_result(h);
+    m_result = streaming ? mysql_use_result(h) : async::storeResult(h, silence);
     if (!m_result) {
         if (mysql_field_count(h) != 0)
             m_connection->raiseError();
@@ -87,7 +113,7 @@ void Query::run(bool streaming)
             m_names.insert(name, i);
         m_types.append(int(fields[i].type));
     }
-    next();
+    fetch();
 }
 
 void Query::execute()
@@ -104,13 +130,30 @@ void Query::next()
 {
     if (!m_result)
         return;
-    m_row = mysql_fetch_row(m_result);
+    try {
+        fetch();
+    } catch (const Failure& failure) {
+        abandon(failure);
+        throw;
+    }
+}
+
+void Query::fetch()
+{
+    if (!m_streaming) {
+        m_row = mysql_fetch_row(m_result);
+        m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+        return;
+    }
+    m_row = async::fetchRow(m_connection->handle(), m_result, wait::statementSilenceMs());
     m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
-    if (m_streaming) {
-        if (m_row)
-            ++m_count;
-        else if (mysql_errno(m_connection->handle()) != 0)
-            m_connection->raiseError();
+    if (m_row) {
+        // Rows that arrive faster than they are read never make the client
+        // library wait: the window gets its turn here.
+        if ((++m_count & 1023) == 0)
+            wait::breathe(m_count);
+    } else if (mysql_errno(m_connection->handle()) != 0) {
+        m_connection->raiseError();
     }
 }
 

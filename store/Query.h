@@ -9,6 +9,7 @@ struct st_mysql_res;
 namespace store {
 
 class Connection;
+class Failure;
 
 // A statement and its result, bound to one connection. open() fetches every
 // row, so the record count is the result's full count; openStreaming() reads
@@ -55,6 +56,9 @@ public:
 
 private:
     void run(bool streaming);
+    void start(bool streaming);
+    void fetch();
+    void abandon(const Failure& failure);
     int requireField(const QString& name) const;
 
     Connection* m_connection;

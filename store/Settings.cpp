@@ -103,6 +103,13 @@ Settings loadSettings(const QStringList& folders, QString* found)
             hasPassword = true;
         } else if (key == u"name") {
             s.name = value;
+        } else if (key == u"timeout") {
+            bool ok = false;
+            const uint seconds = value.toUInt(&ok);
+            if (!ok || seconds > 3600)
+                refuse(path, n + 1,
+                       QStringLiteral("timeout은 0에서 3600 사이의 초입니다 (0: 제한 없음)"));
+            s.timeout = int(seconds);
         } else {
             refuse(path, n + 1, QStringLiteral("알 수 없는 키입니다: %1").arg(key));
         }

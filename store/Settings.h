@@ -14,6 +14,9 @@ struct Settings
     QString user;
     QString password;
     QString name;
+    // Seconds a statement may go without a byte from the server before it
+    // counts as a lost connection; 0 waits as long as the user does.
+    int timeout = 30;
 };
 
 // The constants the program is built with.

@@ -1,0 +1,200 @@
+#include "store/ServerWait.h"
+
+#include "store/Failure.h"
+#include "store/Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <errmsg.h>
+#include <mysql.h>
+#include <optional>
+
+namespace store {
+
+namespace {
+
+// The program waits on its server from its user-interface thread only; a
+// test's or benchmark's competing writer on a thread of its own waits there
+// with its own state, and never shows the view.
+WaitView* g_view = nullptr;
+thread_local QEventLoop* g_loop = nullptr;
+thread_local bool g_cancelled = false;
+thread_local bool g_waiting = false;
+thread_local QElapsedTimer g_lastBreath;
+
+WaitView* viewHere()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread() ? g_view : nullptr;
+}
+
+[[noreturn]] void raiseCancelled()
+{
+    g_cancelled = false;
+    throw Failure(QStringLiteral("사용자가 취소했습니다."), wait::cancelledCode);
+}
+
+} // namespace
+
+void setWaitView(WaitView* view)
+{
+    g_view = view;
+}
+
+WaitView* waitView()
+{
+    return viewHere();
+}
+
+namespace wait {
+
+int forSocket(st_mysql* h, int status, int silenceMs)
+{
+    refuseInsideWait();
+    if (g_cancelled)
+        raiseCancelled();
+    g_waiting = true;
+    QEventLoop loop;
+    int ready = 0;
+    bool silent = false;
+    const auto socket = qintptr(mysql_get_socket(h));
+    std::optional<QSocketNotifier> notifiers[3];
+    const struct
+    {
+        int bit;
+        QSocketNotifier::Type type;
+    } kinds[] = {{MYSQL_WAIT_READ, QSocketNotifier::Read},
+                 {MYSQL_WAIT_WRITE, QSocketNotifier::Write},
+                 {MYSQL_WAIT_EXCEPT, QSocketNotifier::Exception}};
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        if (!(status & kinds[i].bit))
+            continue;
+        notifiers[i].emplace(socket, kinds[i].type);
+        const int bit = kinds[i].bit;
+        QObject::connect(&*notifiers[i], &QSocketNotifier::activated, &loop, [&ready, &loop, bit] {
+            ready |= bit;
+            loop.quit();
+        });
+    }
+    QTimer libraryTimer;
+    libraryTimer.setSingleShot(true);
+    if (status & MYSQL_WAIT_TIMEOUT) {
+        QObject::connect(&libraryTimer, &QTimer::timeout, &loop, [&ready, &loop] {
+            ready |= MYSQL_WAIT_TIMEOUT;
+            loop.quit();
+        });
+        libraryTimer.start(int(mysql_get_timeout_value_ms(h)));
+    }
+    QTimer silence;
+    silence.setSingleShot(true);
+    if (silenceMs > 0 && !(status & MYSQL_WAIT_TIMEOUT)) {
+        QObject::connect(&silence, &QTimer::timeout, &loop, [&silent, &loop] {
+            silent = true;
+            loop.quit();
+        });
+        silence.start(silenceMs);
+    }
+
+    QEventLoop* outer = g_loop;
+    g_loop = &loop;
+    while (!ready && !silent && !g_cancelled) {
+        const bool input = viewHere() && viewHere()->takesInput();
+        loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    g_loop = outer;
+    g_waiting = false;
+    g_lastBreath.start();
+    if (g_cancelled)
+        raiseCancelled();
+    if (silent)
+        throw Failure(QStringLiteral("서버가 %1초 동안 응답하지 않아 연결을 끊었습니다. 서버나 "
+                                     "네트워크 상태를 확인한 뒤 다시 시도해 주세요.")
+                          .arg(silenceMs / 1000),
+                      CR_SERVER_LOST);
+    return ready;
+}
+
+void breathe(qint64 rows)
+{
+    if (!g_lastBreath.isValid()) {
+        g_lastBreath.start();
+        return;
+    }
+    if (g_lastBreath.elapsed() < 40)
+        return;
+    if (WaitView* view = viewHere())
+        view->waitProgress(rows);
+    g_waiting = true;
+    QCoreApplication::processEvents(viewHere() && viewHere()->takesInput()
+                                        ? QEventLoop::AllEvents
+                                        : QEventLoop::ExcludeUserInputEvents);
+    g_waiting = false;
+    g_lastBreath.start();
+    if (g_cancelled)
+        raiseCancelled();
+}
+
+void pause(int ms)
+{
+    refuseInsideWait();
+    if (g_cancelled)
+        raiseCancelled();
+    g_waiting = true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    QEventLoop* outer = g_loop;
+    g_loop = &loop;
+    while (timer.isActive() && !g_cancelled) {
+        const bool input = viewHere() && viewHere()->takesInput();
+        loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    g_loop = outer;
+    g_waiting = false;
+    if (g_cancelled)
+        raiseCancelled();
+}
+
+void viewChanged()
+{
+    if (g_loop)
+        g_loop->quit();
+}
+
+void cancel()
+{
+    g_cancelled = true;
+    if (g_loop)
+        g_loop->quit();
+}
+
+void resetCancel()
+{
+    g_cancelled = false;
+}
+
+bool waiting()
+{
+    return g_waiting;
+}
+
+void refuseInsideWait()
+{
+    if (g_waiting)
+        throw Failure(QStringLiteral("서버의 응답을 기다리는 중에는 다른 작업을 할 수 없습니다."));
+}
+
+int statementSilenceMs()
+{
+    return settings().timeout * 1000;
+}
+
+} // namespace wait
+
+} // namespace store

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+struct st_mysql;
+
+// Waiting on the server without freezing the window. Every connect and
+// statement runs through Connector/C's non-blocking calls; while a call waits
+// for its socket, a local event loop runs, so the window keeps painting and
+// its clock keeps ticking. No second thread, one wait at a time.
+//
+// Until the view shows itself the user's input is held back (it is delivered
+// after the wait, as a program that blocks would take it); once it shows, it
+// takes the input alone and offers 취소.
+namespace store {
+
+// What the user sees during a wait: the program installs one; the layer
+// knows nothing of widgets.
+class WaitView
+{
+public:
+    virtual ~WaitView() = default;
+    // The outermost BusyScope began or ended. The view decides when to show.
+    virtual void waitStarted(const QString& activity) = 0;
+    virtual void waitEnded() = 0;
+    // Rows received so far by the statement that runs.
+    virtual void waitProgress(qint64 rows) = 0;
+    // Shown, and so taking the user's input.
+    virtual bool takesInput() const = 0;
+};
+
+void setWaitView(WaitView* view);
+WaitView* waitView();
+
+namespace wait {
+
+// Not a server's code: the user cancelled the wait.
+inline constexpr unsigned int cancelledCode = 9001;
+
+// Waits until the socket of `h` is ready for what `status` (MYSQL_WAIT_…)
+// asks, or the library's own time-out passes, and returns what became ready.
+// Raises store::Failure when the user cancels (cancelledCode), or when no
+// byte came for `silenceMs` (0: no limit) as a lost connection.
+int forSocket(st_mysql* h, int status, int silenceMs);
+
+// Drives one non-blocking call: `start()` and then `cont(ready)` until they
+// return 0. Both return the MYSQL_WAIT_… bits the call waits for.
+template <typename Start, typename Cont>
+void complete(st_mysql* h, int silenceMs, Start start, Cont cont)
+{
+    int status = start();
+    while (status != 0)
+        status = cont(forSocket(h, status, silenceMs));
+}
+
+// Lets the window paint and the user cancel during a long stretch that needs
+// no waiting (a big result arriving faster than it is read), at most every
+// few hundredths of a second; `rows` is shown as the progress.
+void breathe(qint64 rows);
+
+// Lets `ms` pass with the window painting; the user may cancel.
+void pause(int ms);
+
+// The view began to take input (it showed): the wait goes on with it.
+void viewChanged();
+
+// Ends the wait in progress as cancelled. The view's 취소 and Esc.
+void cancel();
+// A new piece of work starts uncancelled.
+void resetCancel();
+
+// Whether a wait is in progress: a statement must not start inside one.
+bool waiting();
+// Raises store::Failure when a wait is in progress.
+void refuseInsideWait();
+
+// The silence limit of statements, from the settings, in milliseconds.
+int statementSilenceMs();
+
+} // namespace wait
+
+} // namespace store
