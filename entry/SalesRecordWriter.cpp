@@ -5,6 +5,7 @@
 #include "store/Connection.h"
 #include "store/Failure.h"
 #include "store/Retry.h"
+#include "store/ServerWait.h"
 
 namespace entry {
 
@@ -83,11 +84,14 @@ SalesRecordWriter::Outcome SalesRecordWriter::writeLoop(const SalesWrite& write)
             m_conflictRetries += store::retryConflicts([&] { outcome = transaction(write); });
             return outcome;
         } catch (const store::Failure& failure) {
-            if (!failure.connectionLost())
+            // A COMMIT cut off by the user or by a silent server has an
+            // outcome nobody knows yet: it is settled before the next write.
+            const bool cut = failure.code() == store::wait::cancelledCode;
+            if (!failure.connectionLost() && !cut)
                 throw;
             if (m_commitSent)
                 m_unsettled = m_current;
-            if (wroteAgain)
+            if (wroteAgain || cut)
                 throw;
         }
         wroteAgain = true;
@@ -159,8 +163,26 @@ SalesRecordWriter::Outcome SalesRecordWriter::transaction(const SalesWrite& writ
     return Outcome::Saved;
 }
 
+void SalesRecordWriter::awaitCutSession()
+{
+    // The server may still be committing in the session whose answer was
+    // lost: its rows are looked for once that session has ended.
+    if (!m_connection->onPreviousServer())
+        return;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        m_query.setSql(sessionAliveSql(m_connection->previousSession()));
+        m_query.open();
+        const bool alive = m_query.asInteger(QStringLiteral("ALIVE")) > 0;
+        m_query.close();
+        if (!alive)
+            return;
+        store::wait::pause(100);
+    }
+}
+
 bool SalesRecordWriter::isStored(const Written& written)
 {
+    awaitCutSession();
     if (written.write.salesId == 0) {
         // The id alone could name another client's record if the server gave
         // it out again after a crash: the values must be the ones written.

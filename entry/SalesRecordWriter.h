@@ -83,6 +83,7 @@ private:
     // when its lines are brought in line.
     static TSpendRecordArray linesWritten(const SalesWrite& write);
     bool isStored(const Written& written);
+    void awaitCutSession();
     int lastInsertId();
     void run(const QString& sql);
     void reconnectOrRaise();

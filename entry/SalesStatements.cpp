@@ -167,4 +167,11 @@ QString spendFindSql(int salesId, int spendId)
            QStringLiteral(" AND SALES_ID = ") + QString::number(salesId) + QStringLiteral(";");
 }
 
+QString sessionAliveSql(unsigned long sessionId)
+{
+    return QStringLiteral(
+               "SELECT COUNT(*) AS ALIVE FROM information_schema.PROCESSLIST WHERE ID = ") +
+           QString::number(sessionId);
+}
+
 } // namespace entry

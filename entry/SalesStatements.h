@@ -52,4 +52,8 @@ QString spendLoadSql(int salesId);
 // was lost had reached the table.
 QString spendFindSql(int salesId, int spendId);
 
+// Whether a session of the server still lives (column ALIVE, 0 or 1): a
+// COMMIT cut off on its way may still be running in it.
+QString sessionAliveSql(unsigned long sessionId);
+
 } // namespace entry
