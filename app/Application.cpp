@@ -2,6 +2,8 @@
 
 #include "base/Failure.h"
 #include "store/Busy.h"
+#include "store/Failure.h"
+#include "store/ServerWait.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -41,6 +43,14 @@ bool Application::notify(QObject* receiver, QEvent* event)
         if (m_inputMethodGuard.intercept(receiver, event))
             return true;
         return QApplication::notify(receiver, event);
+    } catch (const store::Failure& failure) {
+        if (failure.code() == store::wait::cancelledCode) {
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+            emit waitCancelled();
+        } else {
+            showFailure(failure.text());
+        }
     } catch (const base::Failure& failure) {
         showFailure(failure.text());
     } catch (const std::exception& e) {

@@ -17,6 +17,10 @@ public:
     // Shows a failure's text as the default error handler does.
     static void showFailure(const QString& text);
 
+signals:
+    // The user cancelled a wait on the server: no box, the windows say so.
+    void waitCancelled();
+
 private:
     // Sees every event before it is delivered: a syllable being composed
     // stays in the field where it was typed.

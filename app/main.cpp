@@ -2,12 +2,15 @@
 #include "app/CommandLine.h"
 #include "app/Skin.h"
 #include "app/TForm_Main.h"
+#include "app/WaitPanel.h"
 #include "base/Failure.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
+#include "store/ServerWait.h"
 #include "store/Settings.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -33,10 +36,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    WaitPanel waitPanel;
+    store::setWaitView(&waitPanel);
+
     Form_Main = new TForm_Main;
     Form_Login = new TForm_Login(Form_Main);
     Form_Sales = new TForm_Sales(Form_Main);
     Form_Spend = new TForm_Spend(Form_Main);
+    QObject::connect(&app, &Application::waitCancelled, Form_Main, [] {
+        Form_Main->RzStatusPane1->setText(QStringLiteral("작업을 취소했습니다."));
+    });
     // The main window may close before it was ever on screen (a cancelled
     // sign-in), when Qt would not see a last window close.
     QObject::connect(Form_Main, &TForm_Main::closed, &app, &QCoreApplication::quit,
@@ -45,5 +54,6 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, Form_Main, [] { Form_Main->show(); });
     const int result = app.exec();
     delete Form_Main;
+    store::setWaitView(nullptr);
     return result;
 }
