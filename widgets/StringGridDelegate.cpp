@@ -3,6 +3,25 @@
 #include "widgets/StringGrid.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+// Whether an arrow key leaves the editor's text at its side instead of
+// moving the cursor within it.
+bool leavesText(const QLineEdit& edit, const QKeyEvent& key)
+{
+    const bool left = key.key() == Qt::Key_Left;
+    if ((!left && key.key() != Qt::Key_Right) || (key.modifiers() & ~Qt::KeypadModifier))
+        return false;
+    const qsizetype length = edit.text().size();
+    if (edit.hasSelectedText())
+        return edit.selectedText().size() == length;
+    return edit.cursorPosition() == (left ? 0 : length);
+}
+
+} // namespace
 
 void StringGridDelegate::initStyleOption(QStyleOptionViewItem* option,
                                          const QModelIndex& index) const
@@ -23,4 +42,18 @@ void StringGridDelegate::initStyleOption(QStyleOptionViewItem* option,
         option->font.setBold(true);
         option->fontMetrics = QFontMetrics(option->font);
     }
+}
+
+bool StringGridDelegate::eventFilter(QObject* editor, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (edit && leavesText(*edit, *key)) {
+            // Ignored, the key travels up to the grid.
+            key->ignore();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }

@@ -5,6 +5,9 @@
 // Draws the cells of a string grid from what its model says of them: marked
 // rows as selected, the fixed first column like the header, and on request
 // the view's current cell in bold so that it stands out in cell selection.
+// In a cell's editor, Left at the start of its text and Right at its end
+// (or with the whole text selected, as a cell opens) go on to the grid,
+// which moves to the cell beside it; elsewhere they move the text cursor.
 class StringGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -16,6 +19,9 @@ public:
 
     // Public so that the look of a cell can be checked without painting it.
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
 
 private:
     bool m_boldCurrentCell = false;
