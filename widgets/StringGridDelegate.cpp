@@ -8,6 +8,11 @@
 
 namespace {
 
+bool wholeTextSelected(const QLineEdit& edit)
+{
+    return edit.hasSelectedText() && edit.selectedText().size() == edit.text().size();
+}
+
 // Whether an arrow key leaves the editor's text at its side instead of
 // moving the cursor within it.
 bool leavesText(const QLineEdit& edit, const QKeyEvent& key)
@@ -17,7 +22,7 @@ bool leavesText(const QLineEdit& edit, const QKeyEvent& key)
         return false;
     const qsizetype length = edit.text().size();
     if (edit.hasSelectedText())
-        return edit.selectedText().size() == length;
+        return wholeTextSelected(edit);
     return edit.cursorPosition() == (left ? 0 : length);
 }
 
@@ -46,14 +51,29 @@ void StringGridDelegate::initStyleOption(QStyleOptionViewItem* option,
 
 bool StringGridDelegate::eventFilter(QObject* editor, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* edit = qobject_cast<QLineEdit*>(editor);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (edit && leavesText(*edit, *key)) {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit)
+        return QStyledItemDelegate::eventFilter(editor, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (leavesText(*edit, *static_cast<QKeyEvent*>(event))) {
             // Ignored, the key travels up to the grid.
-            key->ignore();
+            event->ignore();
             return true;
         }
+        break;
+    case QEvent::MouseButtonPress:
+        if (m_clickedEditor != editor && wholeTextSelected(*edit)) {
+            m_clickedEditor = editor;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (m_clickedEditor == editor && wholeTextSelected(*edit))
+            return true;
+        break;
+    default:
+        break;
     }
     return QStyledItemDelegate::eventFilter(editor, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 // Draws the cells of a string grid from what its model says of them: marked
@@ -8,6 +9,9 @@
 // In a cell's editor, Left at the start of its text and Right at its end
 // (or with the whole text selected, as a cell opens) go on to the grid,
 // which moves to the cell beside it; elsewhere they move the text cursor.
+// The first click (or double click) on an editor whose whole text is
+// selected keeps it selected, as a click on any cell does: typing then
+// replaces the cell's text. Further clicks place the text cursor.
 class StringGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -25,4 +29,6 @@ protected:
 
 private:
     bool m_boldCurrentCell = false;
+    // The editor whose first click was taken as a click on its cell.
+    QPointer<QObject> m_clickedEditor;
 };

@@ -285,6 +285,27 @@ private slots:
         QCOMPARE(g.openEditors(), 0);
     }
 
+    void aClickOnTheOpenCellKeepsItsTextSelected()
+    {
+        EditableGrid g;
+        g.grid->setCell(2, 1, QStringLiteral("100"));
+        g.setCurrent(1, 2);
+        g.grid->setFocus();
+        QVERIFY(g.show());
+        QLineEdit* edit = g.editor();
+        QVERIFY(edit);
+        // A click, even a double click, on the cell: typing replaces its text.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::mouseDClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QCOMPARE(edit->selectedText(), QStringLiteral("100"));
+        QTest::keyClicks(edit, QStringLiteral("8000"));
+        QCOMPARE(edit->text(), QStringLiteral("8000"));
+        // Once the cell is clicked, a further click places the cursor.
+        edit->selectAll();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QVERIFY(!edit->hasSelectedText());
+    }
+
     void typing_data()
     {
         QTest::addColumn<QStringList>("before"); // rows 1 to 3
