@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 #include <vector>
@@ -142,6 +145,12 @@ StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableView
     setWordWrap(false);
     // Tab leaves the grid for the next control, as in every other field.
     setTabKeyNavigation(false);
+    // A click on a header or a scroll bar gives the grid the focus, but its
+    // release goes to them: the grid hears of it to open its editor.
+    for (QWidget* w :
+         {horizontalHeader()->viewport(), verticalHeader()->viewport(),
+          static_cast<QWidget*>(horizontalScrollBar()), static_cast<QWidget*>(verticalScrollBar())})
+        w->installEventFilter(this);
 }
 
 void StringGrid::setRowCount(int rowCount)
@@ -216,17 +225,40 @@ void StringGrid::setProportionalColumnSizing(bool on)
 void StringGrid::setCellsEditable(bool editable)
 {
     m_model->setEditable(editable);
-    // Typing starts editing the current cell with the key typed; a double
-    // click or F2 opens it as it stands. Not on a change of the current cell:
-    // an editor opened that way before the window is on screen keeps the grid
-    // editing nothing visible, and every key is dropped until a click. Not on
-    // a click of the selected cell either: that edit starts after the double
-    // click interval, selects the text typed meanwhile and the next key
-    // replaces it ("8000" became "000").
+    // The editor is open before anything is typed: a composing input method
+    // whose first key reached the grid instead would lose its syllable when
+    // the editor opened and took the focus in the middle of it. So the
+    // current cell opens whenever it changes, and whenever the grid gains
+    // the focus (edit() holds both back until the grid truly has it). The
+    // other triggers remain for a grid that has the focus without an editor,
+    // e.g. on the fixed column. Not on a click of the selected cell: that
+    // edit starts after the double click interval, selects the text typed
+    // meanwhile and the next key replaces it ("8000" became "000").
     setEditTriggers(editable
-                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                              QAbstractItemView::AnyKeyPressed
+                        ? QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                         : QAbstractItemView::NoEditTriggers);
+    editCurrentCell();
+}
+
+void StringGrid::editCurrentCell()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && state() == NoState)
+        edit(current, CurrentChanged, nullptr);
+}
+
+bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // Only with the focus truly on the grid, in its active window: an editor
+    // opened without it (say before the window is on screen) holds the grid
+    // in its editing state with no editor to type into, and every key is
+    // dropped until a click. Not while a mouse button is down either: a
+    // press may go on to drag out a range of cells; the release opens it.
+    if (trigger == CurrentChanged &&
+        (!isVisible() || !hasFocus() || QGuiApplication::mouseButtons() != Qt::NoButton))
+        return false;
+    return QTableView::edit(index, trigger, event);
 }
 
 void StringGrid::setBoldCurrentCell(bool bold)
@@ -367,13 +399,25 @@ QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 
 void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    const bool next = hint == QAbstractItemDelegate::EditNextItem;
-    if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && atTabEdge(next)) {
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        moveFocusAlongChain(window(), next);
-        return;
+    {
+        const QScopedValueRollback closing(m_closingEditor, true);
+        const bool next = hint == QAbstractItemDelegate::EditNextItem;
+        if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && atTabEdge(next)) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            moveFocusAlongChain(window(), next);
+            return;
+        }
+        QTableView::closeEditor(editor, hint);
     }
-    QTableView::closeEditor(editor, hint);
+    // Enter and Escape leave the focus on the grid: the cell is open again.
+    editCurrentCell();
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    if (!m_closingEditor)
+        editCurrentCell();
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event)
@@ -399,6 +443,21 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
     if (index.isValid())
         emit dblClickCell(index.row() + 1, index.column());
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    editCurrentCell();
+}
+
+bool StringGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the header or scroll bar has taken the release as its own.
+    if (event->type() == QEvent::MouseButtonRelease && cellsEditable())
+        QMetaObject::invokeMethod(
+            this, [this] { editCurrentCell(); }, Qt::QueuedConnection);
+    return QTableView::eventFilter(watched, event);
 }
 
 void StringGrid::toggleAllFromHeader()

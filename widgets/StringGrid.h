@@ -94,8 +94,13 @@ public:
     // Fixed first column (not editable, drawn like the header) and editing.
     void setFixedFirstColumn(bool fixed) { m_model->setFixedFirstColumn(fixed); }
     bool fixedFirstColumn() const { return m_model->fixedFirstColumn(); }
+    // An editable grid keeps its current cell's editor open, with the cell's
+    // text selected, whenever it has the focus: whatever is typed goes to the
+    // editor from its first key, a composing input method's included.
     void setCellsEditable(bool editable);
     bool cellsEditable() const { return m_model->editable(); }
+    // edit(index) stays public beside the protected override.
+    using QTableView::edit;
 
     // Draws the current cell in bold, so that it stands out in cell selection.
     void setBoldCurrentCell(bool bold);
@@ -126,11 +131,17 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens the editor of the current cell when the grid itself has the focus.
+    void editCurrentCell();
     // Tab walks the cells of an editable grid; from its last cell (Shift+Tab:
     // its first) it leaves the grid instead of wrapping around inside it.
     bool atTabEdge(bool forward) const;
@@ -139,4 +150,7 @@ private:
     StringGridModel* m_model;
     StringGridDelegate* m_delegate;
     QMenu* m_popup = nullptr;
+    // While an editor closes, the focus passes through the grid on its way
+    // to the next editor or control; no editor is opened in passing.
+    bool m_closingEditor = false;
 };

@@ -92,7 +92,8 @@ class Desktop:
             self.xdotool("key", "--clearmodifiers", name)
             time.sleep(0.08)
 
-    def type(self, text):
+    def type(self, text, delay_ms=40):
+        """Types the text, a key every delay_ms milliseconds."""
         if not text.isascii():
             # xdotool types a character missing from the keymap by mapping it
             # onto a spare key for a moment; a program that reads the key late,
@@ -104,7 +105,7 @@ class Desktop:
             self.keys("ctrl+v")
             time.sleep(0.1)
             return
-        self.xdotool("type", "--delay", "40", text)
+        self.xdotool("type", "--delay", str(delay_ms), text)
         time.sleep(0.1)
 
     def active_title(self):

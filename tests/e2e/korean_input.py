@@ -50,7 +50,8 @@ def missing(method):
 
 
 # The keys a person presses on a 2-set keyboard for these words.
-TWO_SET = {"홍길동": "ghdrlfehd", "이두병": "dlenqud"}
+TWO_SET = {"홍길동": "ghdrlfehd", "이두병": "dlenqud", "생수": "todtn", "두병": "enqud",
+           "물": "anf"}
 
 
 class KoreanDesktop(Desktop):

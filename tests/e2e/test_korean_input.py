@@ -24,10 +24,44 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import SOURCE, Database, Program  # noqa: E402
 from korean_input import TWO_SET, KoreanDesktop, missing  # noqa: E402
 
+MAIN, ENTRY, SPEND = "TELU ERP System", "매출관리", "지출내역"
 # Client-area positions of the controls (the windows have fixed layouts).
 LOGIN_ID, LOGIN_PASSWORD, LOGIN_OK = (188, 31), (188, 63), (101, 132)
 MAIN_BUSINESS, MAIN_INSERT = (160, 22), (764, 62)
+# The sales list of all workplaces: its item, date filter, Search, first row.
+MAIN_ALL_SALES, LIST_DATE, LIST_SEARCH, LIST_ROW_1 = (81, 246), (443, 63), (708, 62), (228, 113)
 SALES_MEMBER, SALES_BEGIN, SALES_OK = (171, 70), (352, 70), (208, 242)
+SALES_SPEND = (514, 103)
+SPEND_OK = (144, 263)
+
+
+def spend_cell(row, col):
+    """Client-area centre of an expense list cell (columns 1 to 3, rows 1 to 9)."""
+    return (100 + 120 * (col - 1), 36 + 24 * (row - 1))
+
+
+# The stored record of the "stored" cases: one line, whose remark is replaced.
+STORED_LINE = ("라면", 500, "old remark")
+
+# Ways an edit of the expense list starts with Korean typed through the input
+# method: the record whose list is opened (a new one, or a stored one with
+# STORED_LINE), the steps (a Korean word or digits typed, a key, a click on a
+# cell) and the lines then stored, as (content, amount, remark).
+EXPENSE_CASES = {
+    "typed_as_the_list_opens": ("new", [("type", "생수"), ("key", "Tab"), ("type", "3000")],
+                                [("생수", 3000, "")]),
+    "typed_after_tab": ("new", [("key", "Tab"), ("key", "Tab"), ("type", "물"),
+                                ("key", "shift+Tab"), ("key", "shift+Tab"), ("type", "두병"),
+                                ("key", "Tab"), ("type", "700")],
+                        [("두병", 700, "물")]),
+    "typed_after_a_click": ("new", [("click", (2, 1)), ("type", "생수"), ("click", (2, 2)),
+                                    ("type", "1500")],
+                            [("생수", 1500, "")]),
+    "replacing_a_stored_remark": ("stored", [("click", (1, 3)), ("type", "두병")],
+                                  [("라면", 500, "두병")]),
+}
+# Milliseconds between keys: a person's pace, and a fast typist's.
+TYPING_SPEEDS = {"at_human_speed": 300, "fast": 30}
 
 
 class KoreanInput:
@@ -157,6 +191,108 @@ class KoreanInput:
         self.assertTrue(d.wait_title("TELU ERP System"), "the record was not saved")
         saved = self.db.sql(f"SELECT MEMBER_ID, BEGIN_TIME, END_TIME FROM sales WHERE ID > {before}")
         self.assertEqual(saved, "이두병\t09:00:00\t18:00:00\n")
+
+
+    def expense_list(self, record, steps, lines, pace_ms):
+        """Opens the expense list of a new or a stored record, follows the
+        steps at the pace given, confirms both dialogs and compares the lines
+        stored, and the record's expense history, byte for byte."""
+        d = self.desktop
+        self.sign_in(lambda: d.keys("Tab"))
+        if record == "new":
+            before = self.db.value("SELECT COALESCE(MAX(ID), 0) FROM sales")
+            d.click(MAIN, *MAIN_BUSINESS)
+            d.click(MAIN, *MAIN_INSERT)
+            self.assertTrue(d.wait_title(ENTRY), "the sales entry did not open")
+        else:
+            sales_id = self.stored_record()
+            day = self.db.value(f"SELECT SALE_DATE FROM sales WHERE ID = {sales_id}")
+            d.click(MAIN, *MAIN_BUSINESS)
+            d.click(MAIN, *MAIN_ALL_SALES)
+            d.click(MAIN, *LIST_DATE)
+            d.type(day)
+            d.click(MAIN, *LIST_SEARCH)
+            self.open_first_row()
+        d.click(ENTRY, *SALES_SPEND)
+        self.assertTrue(d.wait_title(SPEND), "the expense list did not open")
+        for kind, what in steps:
+            if kind == "type":
+                d.type(TWO_SET.get(what, what), pace_ms)
+            elif kind == "key":
+                d.keys(what)
+            else:
+                d.click(SPEND, *spend_cell(*what))
+            time.sleep(pace_ms / 1000)
+        d.click(SPEND, *SPEND_OK)
+        self.assertTrue(d.wait_title(ENTRY), "OK did not close the expense list")
+        d.click(ENTRY, *SALES_OK)
+        self.assertTrue(d.wait_title(MAIN), "the record was not saved")
+        if record == "new":
+            sales_id = self.wait_value(f"SELECT MAX(ID) FROM sales WHERE ID > {before}")
+        self.wait_value(f"SELECT SALES_ID FROM spend WHERE SALES_ID = {sales_id} LIMIT 1")
+        stored = [tuple(row.split("\t")) for row in self.db.sql(
+            "SELECT HEX(SPEND_CONTENT), SPEND_AMT, HEX(SPEND_ETC) FROM spend "
+            f"WHERE SALES_ID = {sales_id} ORDER BY ID").splitlines()]
+        expected = [(hexed(c), str(a), hexed(e)) for c, a, e in lines]
+        self.assertEqual(stored, expected, f"stored {readable(stored)}, expected {lines}")
+        history = self.db.value(f"SELECT HEX(SPEND_HIST) FROM sales WHERE ID = {sales_id}")
+        self.assertEqual(history, hexed("".join(c + "/" for c, _, _ in lines)),
+                         bytes.fromhex(history).decode("utf-8", "replace"))
+
+    def stored_record(self):
+        """A record of its own day with STORED_LINE as its one expense line."""
+        content, amount, remark = STORED_LINE
+        self.db.sql(
+            "INSERT INTO sales (WORK_ID, SALE_DATE, BEGIN_TIME, END_TIME, MEMBER_ID, SALE_AMT, "
+            "CARD_AMT, CASH_AMT, ETC_AMT, SPEND_HIST, SPEND_AMT, CLOSING_AMT, REG_DATE) "
+            "SELECT 'PC01', COALESCE(MAX(SALE_DATE), '2030-12-31') + INTERVAL 1 DAY, "
+            f"'09:00:00', '18:00:00', '홍길동', 10000, 10000, 0, 0, '{content}/', {amount}, "
+            f"{10000 - amount}, CURDATE() FROM sales WHERE SALE_DATE > '2030-12-31';"
+            "INSERT INTO spend (SALES_ID, SPEND_DATE, SPEND_CONTENT, SPEND_AMT, SPEND_ETC, "
+            f"REG_MEMBER_ID, REG_DATE) SELECT ID, SALE_DATE, '{content}', {amount}, '{remark}', "
+            "MEMBER_ID, REG_DATE FROM sales WHERE ID = LAST_INSERT_ID()")
+        return self.db.value("SELECT MAX(ID) FROM sales")
+
+    def open_first_row(self):
+        """Double-clicks the list's first row until the record opens: the
+        click may come while the search is still running."""
+        d = self.desktop
+        main = d.xdotool("search", "--onlyvisible", "--name", f"^{MAIN}$").split("\n")[0]
+        for _ in range(5):
+            d.xdotool("mousemove", "--window", main, *map(str, LIST_ROW_1), "click",
+                      "--repeat", "2", "1")
+            if d.wait_title(ENTRY, 3):
+                return
+        self.fail("the stored record did not open")
+
+    def wait_value(self, query, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            value = self.db.value(query)
+            if value and value != "NULL":
+                return value
+            time.sleep(0.1)
+        self.fail(f"nothing in the database for {query}")
+
+
+def hexed(text):
+    return text.encode("utf-8").hex().upper()
+
+
+def readable(rows):
+    return [tuple(bytes.fromhex(v).decode("utf-8", "replace") if i != 1 else v
+                  for i, v in enumerate(row)) for row in rows]
+
+
+def add_expense_cases():
+    for name, (record, steps, lines) in EXPENSE_CASES.items():
+        for speed, pace_ms in TYPING_SPEEDS.items():
+            def test(self, record=record, steps=steps, lines=lines, pace_ms=pace_ms):
+                self.expense_list(record, steps, lines, pace_ms)
+            setattr(KoreanInput, f"test_expense_list_{name}_{speed}", test)
+
+
+add_expense_cases()
 
 
 class IBusHangul(KoreanInput, unittest.TestCase):

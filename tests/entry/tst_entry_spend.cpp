@@ -1,10 +1,12 @@
 #include "SpendLine.h"
 #include "base/Failure.h"
 #include "entry/TForm_Spend.h"
+#include "support/Composing.h"
 #include "support/Modal.h"
 #include "widgets/StringGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -301,6 +303,70 @@ private slots:
         // Shift+Tab from the first content cell leaves backwards.
         press(model->index(0, 1), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), dlg->RzBitBtn2);
+    }
+
+    void typedLinesReachTheList_data()
+    {
+        QTest::addColumn<bool>("stored");       // the record has the line 라면|500|old
+        QTest::addColumn<QStringList>("steps"); // text, <Tab>, <click:row,col>, <ime:word>
+        QTest::addColumn<QStringList>("lines");
+        QStringList water = noLines();
+        water[0] = QStringLiteral("water|8000|box");
+        QTest::newRow("typed as the list opens")
+            << false << QStringList{"water", "<Tab>", "8000", "<Tab>", "box"} << water;
+        QStringList korean = noLines();
+        korean[0] = QStringLiteral("생수|3000|두병");
+        QTest::newRow("composed as the list opens and after Tab")
+            << false << QStringList{"<ime:생수>", "<Tab>", "3000", "<Tab>", "<ime:두병>"} << korean;
+        QStringList second = noLines();
+        second[1] = QStringLiteral("생수|1500|");
+        QTest::newRow("composed after a click")
+            << false << QStringList{"<click:2,1>", "<ime:생수>", "<click:2,2>", "1500"} << second;
+        QStringList replaced = noLines();
+        replaced[0] = QStringLiteral("라면|500|두병");
+        QTest::newRow("a stored remark replaced")
+            << true << QStringList{"<click:1,3>", "<ime:두병>"} << replaced;
+    }
+
+    void typedLinesReachTheList()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, lines);
+        static const QMap<QString, QList<QStringList>> syllables{
+            {"생수", {{"ㅅ", "새", "생"}, {"ㅅ", "수"}}},
+            {"두병", {{"ㄷ", "두"}, {"ㅂ", "벼", "병"}}}};
+        if (stored) {
+            dlg->gSalesIDNum = QStringLiteral("42");
+            dlg->aSpendRecord = TSpendRecordArray(10);
+            dlg->aSpendRecord[1] = line(31, QStringLiteral("라면"), 500, QStringLiteral("old"));
+        }
+        StringGrid* grid = dlg->SG_Spend;
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        for (const QString& step : steps) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (step == QStringLiteral("<Tab>")) {
+                QTest::keyClick(focus, Qt::Key_Tab);
+            } else if (step.startsWith(QStringLiteral("<ime:"))) {
+                // The input method finds an editor, not the grid.
+                QVERIFY(qobject_cast<QLineEdit*>(QGuiApplication::focusObject()));
+                composing::compose(syllables.value(step.mid(5).chopped(1)));
+            } else if (step.startsWith(QStringLiteral("<click:"))) {
+                const QStringList at = step.mid(7).chopped(1).split(u',');
+                const QModelIndex cell = grid->model()->index(at[0].toInt() - 1, at[1].toInt());
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(cell).center());
+            } else {
+                QTest::keyClicks(focus, step);
+            }
+        }
+        QTest::mouseClick(dlg->RzBitBtn1, Qt::LeftButton);
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(listRows(dlg->lSpendRecord), lines);
     }
 
     void escapeClosesOnlyFromTheWindowItself()

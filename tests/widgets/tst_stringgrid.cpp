@@ -1,8 +1,87 @@
+#include "support/Composing.h"
 #include "widgets/StringGrid.h"
 #include "widgets/StringGridDelegate.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
+
+namespace {
+
+// An editable grid as the expense list has it (a fixed number column, cells
+// edited in place, Tab from cell to cell), with a button after it, in an
+// active window with the focus on the grid.
+struct EditableGrid
+{
+    QWidget window;
+    StringGrid* grid = new StringGrid(4, 4);
+    QPushButton* after = new QPushButton(QStringLiteral("OK"));
+
+    EditableGrid()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(after);
+        grid->setFixedFirstColumn(true);
+        grid->setCellsEditable(true);
+        grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+        grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        grid->setTabKeyNavigation(true);
+    }
+
+    bool show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    void setCurrent(int row, int col) { grid->setCurrentIndex(grid->model()->index(row - 1, col)); }
+
+    // The grid's open editor, when it has the focus.
+    QLineEdit* editor() const
+    {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return edit && edit->parentWidget() == grid->viewport() ? edit : nullptr;
+    }
+
+    // Editors shown in the grid, focused or not.
+    int openEditors() const
+    {
+        int open = 0;
+        for (QLineEdit* edit : grid->viewport()->findChildren<QLineEdit*>())
+            open += edit->isVisible();
+        return open;
+    }
+
+    // Rows 1 to 3 as "content|amount|remark".
+    QStringList rows() const
+    {
+        QStringList r;
+        for (int row = 1; row <= 3; ++row)
+            r << QStringList{grid->cell(1, row), grid->cell(2, row), grid->cell(3, row)}.join(u'|');
+        return r;
+    }
+};
+
+// Counts the input method events that reach an object itself.
+class InputMethodCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::InputMethod)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
 
 // How a grid's cells and header look and react: the model tells what a cell
 // is, the grid's delegate and its header decide how that is drawn.
@@ -169,6 +248,176 @@ private slots:
         clickHeaderSection(grid, 0);
         QCOMPARE(ticked(), QList<bool>(5, false));
         QCOMPARE(headerBox(grid, 0).toInt(), int(Qt::Unchecked));
+    }
+
+    void editorOpensOnlyWithTheFocus()
+    {
+        EditableGrid g;
+        g.grid->setCell(1, 1, QStringLiteral("water"));
+        g.setCurrent(1, 1);
+        QCOMPARE(g.openEditors(), 0);
+        QVERIFY(g.show());
+        g.after->setFocus();
+        // Current, but without the focus: an editor now would hold the grid
+        // in its editing state with nothing to type into.
+        g.setCurrent(1, 2);
+        QCOMPARE(g.openEditors(), 0);
+        g.setCurrent(1, 1);
+        g.grid->setFocus();
+        QLineEdit* edit = g.editor();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("water"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("water"));
+        QCOMPARE(g.grid->visualRect(g.grid->currentIndex()).center(), edit->geometry().center());
+        // Leaving the grid keeps what was typed and closes the editor.
+        QTest::keyClicks(edit, QStringLiteral("tea"));
+        g.after->setFocus();
+        QCOMPARE(g.grid->cell(1, 1), QStringLiteral("tea"));
+        QCOMPARE(g.openEditors(), 0);
+        // Back into the grid: the current cell opens again.
+        g.grid->setFocus();
+        QVERIFY(g.editor());
+        QCOMPARE(g.editor()->selectedText(), QStringLiteral("tea"));
+        // A grid that is not editable never opens one.
+        g.grid->setCellsEditable(false);
+        g.after->setFocus();
+        g.grid->setFocus();
+        QCOMPARE(g.openEditors(), 0);
+    }
+
+    void aClickOnTheOpenCellKeepsItsTextSelected()
+    {
+        EditableGrid g;
+        g.grid->setCell(2, 1, QStringLiteral("100"));
+        g.setCurrent(1, 2);
+        g.grid->setFocus();
+        QVERIFY(g.show());
+        QLineEdit* edit = g.editor();
+        QVERIFY(edit);
+        // A click, even a double click, on the cell: typing replaces its text.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::mouseDClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QCOMPARE(edit->selectedText(), QStringLiteral("100"));
+        QTest::keyClicks(edit, QStringLiteral("8000"));
+        QCOMPARE(edit->text(), QStringLiteral("8000"));
+        // Once the cell is clicked, a further click places the cursor.
+        edit->selectAll();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QVERIFY(!edit->hasSelectedText());
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<QStringList>("before"); // rows 1 to 3
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QStringList>("steps"); // text typed, or <Key>
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("currentRow"); // 0: the focus has left the grid
+        QTest::addColumn<int>("currentCol");
+        const QStringList empty{"||", "||", "||"};
+        QTest::newRow("typed at once, Tab from cell to cell")
+            << empty << 1 << 1 << QStringList{"water", "<Tab>", "8000", "<Tab>", "box", "<Return>"}
+            << QStringList{"water|8000|box", "||", "||"} << 1 << 3;
+        QTest::newRow("typing replaces the cell's text")
+            << QStringList{"tea|500|old", "||", "||"} << 1 << 3 << QStringList{"new", "<Return>"}
+            << QStringList{"tea|500|new", "||", "||"} << 1 << 3;
+        QTest::newRow("Right leaves at the end of the text, Left at its start")
+            << QStringList{"abc||", "||", "||"} << 1 << 1
+            << QStringList{"<Right>", "5", "<Left>", "<Left>", "x", "<Return>"}
+            << QStringList{"x|5|", "||", "||"} << 1 << 1;
+        QTest::newRow("Left inside the text stays in the cell")
+            << empty << 1 << 2 << QStringList{"12", "<Left>", "3", "<Return>"}
+            << QStringList{"|132|", "||", "||"} << 1 << 2;
+        QTest::newRow("Up and Down move between rows")
+            << empty << 1 << 2
+            << QStringList{"7", "<Down>", "8", "<Down>", "<Up>", "<Up>", "9", "<Return>"}
+            << QStringList{"|9|", "|8|", "||"} << 1 << 2;
+        QTest::newRow("Escape takes back what was typed")
+            << QStringList{"keep||", "||", "||"} << 1 << 1
+            << QStringList{"gone", "<Escape>", "<Tab>"} << QStringList{"keep||", "||", "||"} << 1
+            << 2;
+        QTest::newRow("Shift+Tab passes over the number column")
+            << empty << 2 << 1 << QStringList{"<Backtab>", "z", "<Return>"}
+            << QStringList{"||z", "||", "||"} << 1 << 3;
+        QTest::newRow("Tab from the last cell leaves the grid")
+            << empty << 3 << 3 << QStringList{"end", "<Tab>"} << QStringList{"||", "||", "||end"}
+            << 0 << 0;
+    }
+
+    void typing()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, after);
+        QFETCH(int, currentRow);
+        QFETCH(int, currentCol);
+        static const QMap<QString, Qt::Key> keys{
+            {"<Tab>", Qt::Key_Tab},       {"<Backtab>", Qt::Key_Backtab}, {"<Left>", Qt::Key_Left},
+            {"<Right>", Qt::Key_Right},   {"<Up>", Qt::Key_Up},           {"<Down>", Qt::Key_Down},
+            {"<Return>", Qt::Key_Return}, {"<Escape>", Qt::Key_Escape}};
+        EditableGrid g;
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c)
+                g.grid->setCell(c, r, before[r - 1].split(u'|')[c - 1]);
+        g.setCurrent(row, col);
+        g.grid->setFocus();
+        QVERIFY(g.show());
+        // Keys go where a person's keys go: to the focus widget.
+        for (const QString& step : steps) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (keys.contains(step))
+                QTest::keyClick(focus, keys[step]);
+            else
+                QTest::keyClicks(focus, step);
+        }
+        // Enter commits once the editor has seen the key.
+        QTRY_COMPARE(g.rows(), after);
+        if (currentRow == 0) {
+            QCOMPARE(QApplication::focusWidget(), g.after);
+            QCOMPARE(g.openEditors(), 0);
+            return;
+        }
+        QCOMPARE(g.grid->currentIndex(), g.grid->model()->index(currentRow - 1, currentCol));
+        // The current cell is open again, its text selected for the next key.
+        QVERIFY(g.editor());
+        QCOMPARE(g.editor()->selectedText(), g.grid->cell(currentCol, currentRow));
+    }
+
+    void composedTextStartsTheEdit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QList<QStringList>>("syllables");
+        QTest::addColumn<QString>("after");
+        const QList<QStringList> water{{"ㅅ", "새", "생"}, {"ㅅ", "수"}};
+        QTest::newRow("into an empty cell") << QString() << water << "생수";
+        QTest::newRow("replacing the cell's text") << "old remark" << water << "생수";
+        QTest::newRow("one syllable")
+            << QString() << QList<QStringList>{{"ㅁ", "무", "물"}} << "물";
+    }
+
+    void composedTextStartsTheEdit()
+    {
+        QFETCH(QString, before);
+        QFETCH(QList<QStringList>, syllables);
+        QFETCH(QString, after);
+        EditableGrid g;
+        g.grid->setCell(3, 2, before);
+        g.setCurrent(2, 3);
+        g.grid->setFocus();
+        QVERIFY(g.show());
+        // The editor holds the focus before the input method says anything.
+        QVERIFY(g.editor());
+        QCOMPARE(QGuiApplication::focusObject(), g.editor());
+        InputMethodCounter onGrid;
+        g.grid->installEventFilter(&onGrid);
+        composing::compose(syllables);
+        QCOMPARE(onGrid.count, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(g.grid->cell(3, 2), after);
     }
 
     void tickingABoxReportsItsGridRow()
