@@ -77,6 +77,11 @@ void WaitPanel::appear()
 {
     if (!m_active || isVisible())
         return;
+    // Only over a wait: a message box of the same work is no wait.
+    if (!store::wait::waiting()) {
+        m_showTimer.start(100);
+        return;
+    }
     tick();
     adjustSize();
     // Over the window that waits, or in the middle of the screen.
@@ -92,6 +97,14 @@ void WaitPanel::appear()
 
 void WaitPanel::tick()
 {
+    if (!store::wait::waiting()) {
+        // The work stopped waiting (it asks the user something): the panel
+        // steps aside until it waits again.
+        m_clock.stop();
+        hide();
+        m_showTimer.start(100);
+        return;
+    }
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
     rowsLabel->setText(m_rows > 0 ? QStringLiteral("받은 행: %1").arg(korean.toString(m_rows))
                                   : QStringLiteral("서버 응답을 기다리는 중"));

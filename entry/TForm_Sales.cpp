@@ -6,6 +6,9 @@
 #include "entry/SalesStatements.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
+#include "store/Busy.h"
+#include "store/Failure.h"
+#include "store/ServerWait.h"
 #include "widgets/DatePicker.h"
 #include "widgets/Placement.h"
 
@@ -202,6 +205,9 @@ void TForm_Sales::FormShow()
     // check may run for that.
     gShowing = true;
     const auto showingDone = qScopeGuard([this] { gShowing = false; });
+    // One piece of work: a server that does not answer gets one connect
+    // attempt per host, however many places ask for the connection.
+    store::BusyScope busy(QStringLiteral("불러오는 중"));
     initComponents();
     DB_Connection();
     SetComboBox_Work();
@@ -275,7 +281,9 @@ void TForm_Sales::DB_Connection()
     try {
         UniConnection1.configureFromSettings();
         UniConnection1.open();
-    } catch (...) {
+    } catch (const store::Failure& failure) {
+        if (failure.code() == store::wait::cancelledCode)
+            throw;
     }
 }
 
@@ -463,6 +471,7 @@ bool TForm_Sales::ValidationCheck()
 
 void TForm_Sales::RzBitBtn1Click()
 {
+    store::BusyScope busy(QStringLiteral("저장 중"));
     if (!ValidationCheck())
         return;
     if (ExecQuery())

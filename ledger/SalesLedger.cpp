@@ -94,12 +94,12 @@ void SalesLedger::listAgain(SalesListPage* page)
 
 bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& totalCaption)
 {
+    // Filling and sizing a long list takes a while after the server answered.
+    store::BusyScope busy(QStringLiteral("조회 중"));
     if (!m_connection->checkConnected()) {
         m_status->setText(QStringLiteral("Error of DB Connection."));
         return false;
     }
-    // Filling and sizing a long list takes a while after the server answered.
-    store::BusyScope busy;
     initComponents(2);
     m_query->close();
     m_query->setSql(sql);
@@ -204,9 +204,12 @@ void SalesLedger::deleteTicked(SalesListPage* page)
 {
     // Without a server a delete would be silently nothing: say so as a
     // search does.
-    if (!m_connection->checkConnected()) {
-        m_status->setText(QStringLiteral("Error of DB Connection."));
-        return;
+    {
+        store::BusyScope busy(QStringLiteral("삭제 중"));
+        if (!m_connection->checkConnected()) {
+            m_status->setText(QStringLiteral("Error of DB Connection."));
+            return;
+        }
     }
     const QString ids = tickedIds(page);
     if (ids.isEmpty()) {
@@ -221,15 +224,18 @@ void SalesLedger::deleteTicked(SalesListPage* page)
     question.setDefaultButton(QMessageBox::Ok);
     if (question.exec() != QMessageBox::Ok)
         return;
-    m_query->setSql(ledger::makeDelQuery(ids));
-    // A delete by ids may run again: after a conflict the server undid it,
-    // after a lost connection it deletes what is left of the same rows.
-    try {
-        store::retryConflicts([this] { m_query->execute(); });
-    } catch (const store::Failure& failure) {
-        if (!failure.connectionLost() || !m_connection->checkConnected())
-            throw;
-        store::retryConflicts([this] { m_query->execute(); });
+    {
+        store::BusyScope busy(QStringLiteral("삭제 중"));
+        m_query->setSql(ledger::makeDelQuery(ids));
+        // A delete by ids may run again: after a conflict the server undid it,
+        // after a lost connection it deletes what is left of the same rows.
+        try {
+            store::retryConflicts([this] { m_query->execute(); });
+        } catch (const store::Failure& failure) {
+            if (!failure.connectionLost() || !m_connection->checkConnected())
+                throw;
+            store::retryConflicts([this] { m_query->execute(); });
+        }
     }
     listAgain(page);
 }

@@ -50,13 +50,13 @@ void OverviewBoard::refresh(OverviewPage* page)
     if (!m_message.isEmpty() && m_status->text() == m_message)
         m_status->clear();
     m_message.clear();
+    store::BusyScope busy(QStringLiteral("조회 중"));
     if (!m_connection->checkConnected()) {
         m_message = QStringLiteral("Error of DB Connection.");
         m_status->setText(m_message);
         page->showFiltersOfOverview();
         return;
     }
-    store::BusyScope busy;
     m_query->close();
     MonthOverview month;
     try {

@@ -3,8 +3,11 @@
 #include "base/Failure.h"
 #include "signin/LoginStatements.h"
 #include "signin/RememberedLogin.h"
+#include "store/Busy.h"
 #include "store/Connection.h"
+#include "store/Failure.h"
 #include "store/Query.h"
+#include "store/ServerWait.h"
 #include "widgets/Placement.h"
 #include "widgets/TabChain.h"
 
@@ -226,6 +229,7 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
     // Every failure here, whatever its cause, reads to the user as a wrong ID
     // or password: the sign-in tells nobody which part was wrong.
     bool result = false;
+    store::BusyScope busy(QStringLiteral("로그인 확인 중"));
     try {
         UniConnection1->configureFromSettings();
         UniConnection1->open();
@@ -247,6 +251,10 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
             result = true;
         }
         UniQuery1->close();
+    } catch (const store::Failure& failure) {
+        // A cancelled wait is the user's own doing, not a wrong password.
+        if (failure.code() == store::wait::cancelledCode)
+            throw;
     } catch (...) {
     }
     return result;
