@@ -96,7 +96,16 @@ bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& t
 {
     // Filling and sizing a long list takes a while after the server answered.
     store::BusyScope busy(QStringLiteral("조회 중"));
-    if (!m_connection->checkConnected()) {
+    bool connected = false;
+    try {
+        connected = m_connection->checkConnected();
+    } catch (const store::Failure&) {
+        // Cancelled while the server was being reached: the lists end as
+        // after a failed search.
+        initComponents(2);
+        throw;
+    }
+    if (!connected) {
         m_status->setText(QStringLiteral("Error of DB Connection."));
         return false;
     }

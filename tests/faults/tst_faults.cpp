@@ -18,6 +18,7 @@
 #include "support/Modal.h"
 #include "support/ModalAnswer.h"
 #include "support/OpenSalesPages.h"
+#include "support/OwnServer.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
 
@@ -45,41 +46,19 @@ namespace {
 
 const QString serverDir = QDir::cleanPath(QStringLiteral(TELU_TEST_DB_DIR "/../faultdb"));
 
-bool runDbScript(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral(TELU_SOURCE_DIR "/scripts/db.sh"), args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 bool serverAnswers()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(testdb::port()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return open;
+    return ownserver::answers();
 }
 
-// kill -9, as a crash or a pulled plug does; back once the port is closed.
 void killServer()
 {
-    QFile pidFile(serverDir + QStringLiteral("/mysqld.pid"));
-    if (pidFile.open(QIODevice::ReadOnly))
-        ::kill(pid_t(pidFile.readAll().trimmed().toInt()), SIGKILL);
-    for (int i = 0; i < 200 && serverAnswers(); ++i)
-        QThread::msleep(25);
+    ownserver::kill(serverDir);
 }
 
 bool startServer()
 {
-    // The same port as before: the program's connections know only that one.
-    const QString port = testdb::port() ? QString::number(testdb::port()) : QStringLiteral("auto");
-    return runDbScript({QStringLiteral("start"), serverDir, port});
+    return ownserver::start(serverDir);
 }
 
 QString count(const QString& table)
@@ -163,7 +142,7 @@ private slots:
     void cleanupTestCase()
     {
         salesdialogs::destroy();
-        runDbScript({QStringLiteral("stop"), serverDir});
+        ownserver::runDbScript({QStringLiteral("stop"), serverDir});
     }
 
     void saveWithTheServerKilledDuringItIsWrittenOnceItIsBack()
@@ -332,12 +311,12 @@ private slots:
 
         QVERIFY(startServer());
         addRecord();
-        // The first busy scope is the check of the connection, the next the
-        // read itself.
+        // The busy scopes: the refresh as a whole, the connect of its check of
+        // the connection, then the read itself.
         static int scopes;
         scopes = 0;
         store::setBusyHook([](bool busy) {
-            if (busy && ++scopes == 2)
+            if (busy && ++scopes == 3)
                 killServer();
         });
         QVERIFY_THROWS_EXCEPTION(store::Failure, board.refresh(page));
