@@ -121,6 +121,10 @@ st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
     bool ready = true;
     MYSQL* connected = nullptr;
     try {
+        // The client library looks names up blocking: the name is looked up
+        // first, in the event loop, and handed over as it is, so that the
+        // server's certificate can still be checked against it.
+        wait::resolve(host.name, bound);
         connected = async::realConnect(h, target, bound);
         // A Galera node: skip one that is not part of the working cluster
         // (it refuses every statement), and make each read wait until the

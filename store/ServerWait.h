@@ -62,6 +62,12 @@ void breathe(qint64 rows);
 // Lets `ms` pass with the window painting; the user may cancel.
 void pause(int ms);
 
+// Finds the addresses of a server's name without freezing the window (the
+// client library would look it up blocking); raises store::Failure in Korean
+// when the name is not found or no answer comes within `boundMs`. An address
+// written as such needs no lookup.
+void resolve(const QString& host, int boundMs);
+
 // The view began to take input (it showed): the wait goes on with it.
 void viewChanged();
 

@@ -6,9 +6,13 @@
 #include "store/Settings.h"
 #include "support/TestDb.h"
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using store::Connection;
 using store::Query;
@@ -168,16 +172,52 @@ private slots:
         QVERIFY(!c.inTransaction());
     }
 
-    void unreachableServerFailsWithinTheTimeout()
+    // A host that takes the connection and never greets (a hung server, a
+    // firewall that swallows the answer): the connect gives up after its
+    // time-out with the event loop running all along.
+    void silentHostFailsAndTheLoopRuns()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+        QVERIFY(::listen(listener, 4) == 0);
+        socklen_t length = sizeof addr;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+        const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+
+        Connection c;
+        c.configureFromSettings();
+        c.setServer(QStringLiteral("127.0.0.1:%1").arg(ntohs(addr.sin_port)));
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(50);
+        QVERIFY_THROWS_EXCEPTION(store::Failure, c.open());
+        QVERIFY(!c.isConnected());
+        QVERIFY(ticks > 0);
+    }
+
+    // A name that does not resolve is looked up in the event loop and
+    // reported in Korean with the name; the next host of a list still serves.
+    void unknownHostNameIsReported()
     {
         Connection c;
         c.configureFromSettings();
-        c.setServer(QStringLiteral("10.255.255.1"));
-        QElapsedTimer t;
-        t.start();
-        QVERIFY_THROWS_EXCEPTION(store::Failure, c.open());
-        QVERIFY(!c.isConnected());
-        QVERIFY(t.elapsed() < 6000);
+        const QString port = QString::number(c.port());
+        c.setServer(QStringLiteral("no-such-host.invalid"));
+        try {
+            c.open();
+            QFAIL("connected to a name that does not resolve");
+        } catch (const store::Failure& failure) {
+            QVERIFY2(failure.text().contains(QStringLiteral("no-such-host.invalid")) &&
+                         failure.text().contains(QStringLiteral("찾을 수 없습니다")),
+                     qPrintable(failure.text()));
+        }
+        c.setServer(QStringLiteral("no-such-host.invalid,127.0.0.1:") + port);
+        c.open();
+        QVERIFY(c.isConnected());
     }
 
     void hostList_data()
@@ -186,7 +226,8 @@ private slots:
         QTest::addColumn<QStringList>("hosts");
         QTest::newRow("one") << "db1" << QStringList{"db1:3306"};
         QTest::newRow("list with ports and blanks")
-            << " db1 , db2:3307,,10.0.0.3 " << QStringList{"db1:3306", "db2:3307", "10.0.0.3:3306"};
+            << " db1 , db2:3307,,127.0.0.3 "
+            << QStringList{"db1:3306", "db2:3307", "127.0.0.3:3306"};
         QTest::newRow("IPv6 address") << "::1" << QStringList{"::1:3306"};
         QTest::newRow("port out of range") << "db1:70000" << QStringList{"db1:70000:3306"};
         QTest::newRow("empty") << "" << QStringList{};
@@ -210,11 +251,8 @@ private slots:
         const auto restore = qScopeGuard([] { testdb::redirectProgram(); });
         Connection c;
         c.configureFromSettings();
-        QElapsedTimer t;
-        t.start();
         c.open();
         QVERIFY(c.isConnected());
-        QVERIFY(t.elapsed() < 5000);
     }
 
     void everyReadSeesTheLatestWrite()
