@@ -4,12 +4,14 @@
 #                                  DIR/ports lists their client ports, node 1 first
 #   cluster.sh stop DIR            stop all three
 #   cluster.sh kill DIR N          kill -9 node N (fault tests)
+#   cluster.sh pause DIR N         SIGSTOP node N: it hangs with its connections open
+#   cluster.sh resume DIR N        SIGCONT node N
 #   cluster.sh restart DIR N       start node N again and wait until it has rejoined
 #   cluster.sh sql DIR N [ARGS]    run the mariadb client against node N (statements on stdin)
 # The account is the program's own: root / qlomtx, reachable over TCP.
 set -euo pipefail
 
-cmd=${1:?usage: cluster.sh start|stop|kill|restart|sql DIR [N] ...}
+cmd=${1:?usage: cluster.sh start|stop|kill|pause|resume|restart|sql DIR [N] ...}
 dir=$(mkdir -p "${2:?missing DIR}" && cd "$2" && pwd)
 password=qlomtx
 provider=/usr/lib/galera/libgalera_smm.so
@@ -264,12 +266,14 @@ kill_node() {
   exit 1
 }
 
-case "$cmd" in kill|restart|sql) n=$(node_arg "${3:-}") ;; esac
+case "$cmd" in kill|pause|resume|restart|sql) n=$(node_arg "${3:-}") ;; esac
 case "$cmd" in
   start) start ;;
   # Node 1 leaves last, so its state is the newest and a later start can bootstrap from it.
   stop) for n in 3 2 1; do stop_node "$n"; done ;;
   kill) kill_node "$n" ;;
+  pause) kill -STOP "$(pid_of "$n")" ;;
+  resume) kill -CONT "$(pid_of "$n")" ;;
   restart) restart "$n" ;;
   sql) shift 3; client "$n" "$@" ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;

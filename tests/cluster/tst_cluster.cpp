@@ -2,11 +2,13 @@
 #include "entry/SpendListDriver.h"
 #include "store/Connection.h"
 #include "store/Failure.h"
+#include "store/Query.h"
 #include "store/Settings.h"
 #include "support/TestDb.h"
 
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 // A node of the cluster dies under the program: it goes on with the next
@@ -53,6 +55,42 @@ private slots:
     {
         salesdialogs::destroy();
         QVERIFY(cluster({QStringLiteral("restart"), QStringLiteral("3")}));
+    }
+
+    // The program's node hangs mid-statement (a powered-off host, a pulled
+    // cable): the statement fails as a lost connection once the server has
+    // been silent for the settings' timeout, and the next action goes on to
+    // the next host of the list.
+    void nodeHangsThenTheNextActionTakesTheNextHost()
+    {
+        store::Settings settings = store::settings();
+        const auto restore = qScopeGuard([settings] { store::setSettings(settings); });
+        settings.timeout = 2;
+        store::setSettings(settings);
+        store::Connection connection;
+        connection.configureFromSettings();
+        store::Query query(&connection);
+        query.setSql(QStringLiteral("SELECT @@port AS PORT"));
+        query.open();
+        QCOMPARE(query.asInteger(QStringLiteral("PORT")), int(testdb::nodePort(3)));
+
+        QVERIFY(cluster({QStringLiteral("pause"), QStringLiteral("3")}));
+        const auto resume = qScopeGuard([] {
+            QVERIFY(cluster({QStringLiteral("resume"), QStringLiteral("3")}));
+            QVERIFY(cluster({QStringLiteral("restart"), QStringLiteral("3")}));
+        });
+        try {
+            query.open();
+            QFAIL("a hung node answered");
+        } catch (const store::Failure& failure) {
+            QVERIFY2(failure.connectionLost(), qPrintable(failure.text()));
+        }
+        // Node 2 answers once the cluster has given up on node 3, which
+        // takes it a few seconds: the usual timeout.
+        settings.timeout = 30;
+        store::setSettings(settings);
+        query.open();
+        QCOMPARE(query.asInteger(QStringLiteral("PORT")), int(testdb::nodePort(2)));
     }
 
     void nodeKilledDuringASaveThenTheNextHostTakesIt()
