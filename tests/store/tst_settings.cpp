@@ -61,11 +61,13 @@ private slots:
         QCOMPARE(s.user, QStringLiteral("telu_app"));
         QCOMPARE(s.password, store::builtInSettings().password);
         QCOMPARE(s.name, store::builtInSettings().name);
+        QCOMPARE(s.timeout, 30);
         // One beside the executable comes first.
-        write(beside, "[database]\nname = other\n");
+        write(beside, "[database]\nname = other\ntimeout = 0\n");
         s = store::loadSettings({beside, user, system}, &found);
         QCOMPARE(found, beside + QStringLiteral("/telu-erp.conf"));
         QCOMPARE(s.name, QStringLiteral("other"));
+        QCOMPARE(s.timeout, 0);
         QCOMPARE(s.host, store::builtInSettings().host);
     }
 
@@ -89,6 +91,10 @@ private slots:
         QTest::newRow("outside the section") << QByteArray("host = x\n") << owner << "1번째 줄";
         QTest::newRow("unknown section") << QByteArray("[server]\n") << owner << "알 수 없는 구역";
         QTest::newRow("bad port") << QByteArray("[database]\nport = 99999\n") << owner << "port";
+        QTest::newRow("timeout not a number")
+            << QByteArray("[database]\ntimeout = 30s\n") << owner << "timeout";
+        QTest::newRow("timeout beyond an hour")
+            << QByteArray("[database]\ntimeout = 3601\n") << owner << "timeout";
     }
 
     void unusableFilesAreRefused()
