@@ -288,9 +288,9 @@ void Connection::settle(const Failure& failure)
     if (failure.code() == wait::cancelledCode) {
         cutOff(true);
         close();
-    } else if (failure.code() == CR_SERVER_LOST && m_handle &&
-               mysql_errno(m_handle) != CR_SERVER_LOST) {
-        // Silence: the library itself never saw the connection end.
+    } else if (failure.code() == CR_SERVER_LOST && m_handle) {
+        // Silence (a loss the library reported itself has closed the handle
+        // already): the next connect begins with the next host.
         goSilent();
         close();
     }

@@ -1,5 +1,7 @@
 #include "store/QueryKiller.h"
 
+#include "store/ServerWait.h"
+
 #include <QSocketNotifier>
 #include <mysql.h>
 
@@ -38,6 +40,7 @@ void QueryKiller::step(int ready)
 {
     if (m_done)
         return;
+    m_pending = false;
     int status = 0;
     MYSQL* connected = nullptr;
     switch (m_stage) {
@@ -75,6 +78,7 @@ void QueryKiller::step(int ready)
 
 void QueryKiller::watch(int status)
 {
+    m_pending = true;
     const auto socket = qintptr(mysql_get_socket(m_handle));
     const struct
     {
@@ -108,6 +112,16 @@ void QueryKiller::watch(int status)
 
 void QueryKiller::finish()
 {
+    // A call still under way is run to its end on a shut socket, so that the
+    // handle can be closed safely.
+    if (!m_done && m_handle && m_pending) {
+        wait::shutSocket(m_handle);
+        MYSQL* connected = nullptr;
+        for (int turn = 0, status = 1; status != 0 && turn < 64; ++turn)
+            status = m_stage == Stage::Connecting
+                         ? mysql_real_connect_cont(&connected, m_handle, wait::everythingReady)
+                         : mysql_real_query_cont(&m_ret, m_handle, wait::everythingReady);
+    }
     m_done = true;
     m_deadline.stop();
     m_libraryTimer.stop();

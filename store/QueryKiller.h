@@ -40,6 +40,7 @@ private:
     st_mysql* m_handle = nullptr;
     Stage m_stage = Stage::Idle;
     bool m_done = false;
+    bool m_pending = false; // a call waits on the socket
     int m_ret = 0;
     std::unique_ptr<QSocketNotifier> m_notifiers[3];
     QTimer m_deadline;

@@ -14,6 +14,7 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <optional>
+#include <sys/socket.h>
 
 namespace store {
 
@@ -120,6 +121,11 @@ int forSocket(st_mysql* h, int status, int silenceMs)
     return ready;
 }
 
+void shutSocket(st_mysql* h)
+{
+    ::shutdown(int(mysql_get_socket(h)), SHUT_RDWR);
+}
+
 void breathe(qint64 rows)
 {
     if (!g_lastBreath.isValid()) {
@@ -194,11 +200,12 @@ void resolve(const QString& host, int boundMs)
     if (g_cancelled)
         raiseCancelled();
     if (!found)
-        throw Failure(QStringLiteral("서버 이름 %1의 주소를 %2초 안에 알아내지 못했습니다. 네트워크와 "
-                                     "DNS 설정을 확인해 주세요.")
-                          .arg(host)
-                          .arg(boundMs / 1000),
-                      CR_UNKNOWN_HOST);
+        throw Failure(
+            QStringLiteral("서버 이름 %1의 주소를 %2초 안에 알아내지 못했습니다. 네트워크와 "
+                           "DNS 설정을 확인해 주세요.")
+                .arg(host)
+                .arg(boundMs / 1000),
+            CR_UNKNOWN_HOST);
     if (found->error() != QHostInfo::NoError || found->addresses().isEmpty())
         throw Failure(QStringLiteral("서버 이름 %1을(를) 찾을 수 없습니다. 설정의 host가 맞는지 "
                                      "확인해 주세요.\n(%2)")

@@ -44,14 +44,33 @@ inline constexpr unsigned int cancelledCode = 9001;
 // byte came for `silenceMs` (0: no limit) as a lost connection.
 int forSocket(st_mysql* h, int status, int silenceMs);
 
+// Shuts the socket of `h` both ways: nothing more on it can wait.
+void shutSocket(st_mysql* h);
+
+// Every MYSQL_WAIT_… bit: what a call is told after its socket was shut.
+inline constexpr int everythingReady = 1 | 2 | 4 | 8;
+
 // Drives one non-blocking call: `start()` and then `cont(ready)` until they
-// return 0. Both return the MYSQL_WAIT_… bits the call waits for.
+// return 0. Both return the MYSQL_WAIT_… bits the call waits for. When the
+// wait ends early (a cancel, a silent server), the socket is shut and the
+// call is run to its end, which then fails at once: the client library must
+// never be left inside a call, or closing the handle would not be safe.
 template <typename Start, typename Cont>
 void complete(st_mysql* h, int silenceMs, Start start, Cont cont)
 {
     int status = start();
-    while (status != 0)
-        status = cont(forSocket(h, status, silenceMs));
+    while (status != 0) {
+        int ready = 0;
+        try {
+            ready = forSocket(h, status, silenceMs);
+        } catch (...) {
+            shutSocket(h);
+            for (int turn = 0; status != 0 && turn < 64; ++turn)
+                status = cont(everythingReady);
+            throw;
+        }
+        status = cont(ready);
+    }
 }
 
 // Lets the window paint and the user cancel during a long stretch that needs
