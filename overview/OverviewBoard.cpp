@@ -51,7 +51,15 @@ void OverviewBoard::refresh(OverviewPage* page)
         m_status->clear();
     m_message.clear();
     store::BusyScope busy(QStringLiteral("조회 중"));
-    if (!m_connection->checkConnected()) {
+    bool connected = false;
+    try {
+        connected = m_connection->checkConnected();
+    } catch (...) {
+        // Cancelled while the server was being reached.
+        page->showFiltersOfOverview();
+        throw;
+    }
+    if (!connected) {
         m_message = QStringLiteral("Error of DB Connection.");
         m_status->setText(m_message);
         page->showFiltersOfOverview();

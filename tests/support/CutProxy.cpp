@@ -76,8 +76,11 @@ void CutProxy::loop()
         int client;
         int server;
         std::size_t answerLeft = SIZE_MAX; // bytes of the answer still passed on
+        bool holdAfter = false;            // when answerLeft runs out: hold, not close
+        bool held = false;
     };
     std::vector<Pair> pairs;
+    std::vector<int> unanswered; // accepted while holding; never served
     const auto drop = [&](std::size_t i) {
         ::close(pairs[i].client);
         ::close(pairs[i].server);
@@ -86,9 +89,16 @@ void CutProxy::loop()
     char buffer[65536];
     while (!m_stop) {
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+        const bool holding = m_holding;
+        if (!holding) {
+            for (int fd : unanswered)
+                ::close(fd);
+            unanswered.clear();
+        }
         for (const Pair& p : pairs) {
-            fds.push_back({p.client, POLLIN, 0});
-            fds.push_back({p.server, POLLIN, 0});
+            const short events = holding || p.held ? 0 : POLLIN;
+            fds.push_back({p.client, events, 0});
+            fds.push_back({p.server, events, 0});
         }
         if (::poll(fds.data(), fds.size(), 1000) <= 0)
             continue;
@@ -97,9 +107,13 @@ void CutProxy::loop()
         const std::size_t polled = pairs.size();
         if (fds[1].revents & POLLIN) {
             const int client = ::accept(m_listen, nullptr, nullptr);
-            const int server = client >= 0 && !m_refusing ? connectTo(m_target) : -1;
+            // Read now: the holding may have ended while poll() waited.
+            const bool hold = m_holding;
+            const int server = client >= 0 && !m_refusing && !hold ? connectTo(m_target) : -1;
             if (server >= 0)
-                pairs.push_back({client, server, SIZE_MAX});
+                pairs.push_back({client, server});
+            else if (client >= 0 && hold)
+                unanswered.push_back(client);
             else if (client >= 0)
                 ::close(client);
         }
@@ -107,6 +121,12 @@ void CutProxy::loop()
         for (std::size_t i = polled; i-- > 0;) {
             const pollfd& c = fds[2 + 2 * i];
             const pollfd& s = fds[3 + 2 * i];
+            if (holding || pairs[i].held) {
+                // Held: only a side that hung up ends the pair.
+                if ((c.revents | s.revents) & (POLLHUP | POLLERR))
+                    drop(i);
+                continue;
+            }
             bool closed = false;
             if (c.revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(pairs[i].client, buffer, sizeof buffer, 0);
@@ -118,8 +138,10 @@ void CutProxy::loop()
                     // the server reads it before it sees the end.
                     closed =
                         !writeAll(pairs[i].server, buffer, n) || cut == Cut::AnswerOfNextRequest;
-                    if (cut == Cut::AnswerMidway)
+                    if (cut == Cut::AnswerMidway || cut == Cut::HoldMidway)
                         pairs[i].answerLeft = midwayBytes;
+                    if (cut == Cut::HoldMidway)
+                        pairs[i].holdAfter = true;
                 }
             }
             if (!closed && (s.revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -128,7 +150,8 @@ void CutProxy::loop()
                 if (pairs[i].answerLeft != SIZE_MAX)
                     pairs[i].answerLeft -= n;
                 closed = n == 0 || !writeAll(pairs[i].client, buffer, ssize_t(n)) ||
-                         pairs[i].answerLeft == 0;
+                         (pairs[i].answerLeft == 0 && !pairs[i].holdAfter);
+                pairs[i].held = pairs[i].answerLeft == 0 && pairs[i].holdAfter;
             }
             if (closed)
                 drop(i);
@@ -136,4 +159,6 @@ void CutProxy::loop()
     }
     for (std::size_t i = pairs.size(); i-- > 0;)
         drop(i);
+    for (int fd : unanswered)
+        ::close(fd);
 }

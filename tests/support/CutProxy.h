@@ -19,6 +19,7 @@ public:
         AnswerOfNextRequest, // the server gets the next request; the answer never comes back
         NextRequest,         // the next request never reaches the server
         AnswerMidway,        // the server gets the next request; its answer stops midway
+        HoldMidway,          // as AnswerMidway, but the connection stays open: the rest never comes
     };
 
     explicit CutProxy(unsigned int targetPort);
@@ -32,6 +33,10 @@ public:
     void arm(Cut cut) { m_cut = cut; }
     // While refusing, new connections are closed at once: the server seems down.
     void setRefusing(bool refusing) { m_refusing = refusing; }
+    // While holding, nothing passes either way and every connection stays
+    // open, new ones unanswered: a black hole, as a firewall that drops
+    // packets or a pulled cable makes.
+    void setHolding(bool holding) { m_holding = holding; }
 
 private:
     void loop();
@@ -44,6 +49,7 @@ private:
     unsigned int m_target;
     std::atomic<Cut> m_cut{Cut::None};
     std::atomic<bool> m_refusing{false};
+    std::atomic<bool> m_holding{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

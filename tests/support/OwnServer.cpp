@@ -2,6 +2,7 @@
 
 #include "support/TestDb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -64,8 +65,28 @@ void kill(const QString& dir)
 
 void pause(const QString& dir)
 {
-    if (const pid_t pid = serverPid(dir))
-        ::kill(pid, SIGSTOP);
+    const pid_t pid = serverPid(dir);
+    if (!pid)
+        return;
+    ::kill(pid, SIGSTOP);
+    // The signal takes effect a moment later in each of the server's
+    // threads: a request sent meanwhile could still be served.
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        bool stopped = true;
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks + u'/' + task + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+            stopped = stopped && (state == 'T' || state == 't');
+        }
+        if (stopped)
+            return;
+        QThread::msleep(5);
+    }
 }
 
 void resume(const QString& dir)
