@@ -332,12 +332,12 @@ private slots:
 
         QVERIFY(startServer());
         addRecord();
-        // The first busy scope is the check of the connection, the next the
-        // read itself.
+        // The busy scopes: the refresh as a whole, the connect again after
+        // the restart, then the read itself.
         static int scopes;
         scopes = 0;
         store::setBusyHook([](bool busy) {
-            if (busy && ++scopes == 2)
+            if (busy && ++scopes == 3)
                 killServer();
         });
         QVERIFY_THROWS_EXCEPTION(store::Failure, board.refresh(page));
