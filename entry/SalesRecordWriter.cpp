@@ -109,7 +109,14 @@ SalesRecordWriter::Outcome SalesRecordWriter::writeLoop(const SalesWrite& write)
 void SalesRecordWriter::reconnectOrRaise()
 {
     if (!m_connection->checkConnected())
-        throw store::Failure(m_connection->lastError());
+        throw unreachable(m_connection->lastError());
+}
+
+store::Failure SalesRecordWriter::unreachable(const QString& serverText)
+{
+    return store::Failure(QStringLiteral("데이터베이스 서버에 연결할 수 없습니다. 서버나 네트워크 "
+                                         "상태를 확인한 뒤 다시 시도해 주세요.\n(서버: %1)")
+                              .arg(serverText));
 }
 
 SalesRecordWriter::Outcome SalesRecordWriter::transaction(const SalesWrite& write)

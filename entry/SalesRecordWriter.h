@@ -2,6 +2,7 @@
 
 #include "entry/SalesValues.h"
 #include "entry/TSpendRecord.h"
+#include "store/Failure.h"
 #include "store/Query.h"
 
 #include <QDate>
@@ -58,6 +59,10 @@ public:
     // is no longer this dialog's to settle.
     void forget() { m_unsettled.reset(); }
     bool unsettled() const { return m_unsettled.has_value(); }
+
+    // The Korean message for a server that cannot be reached, with the
+    // server's own text as its detail line.
+    static store::Failure unreachable(const QString& serverText);
 
     // Conflicts run again and connections made again since construction.
     int conflictRetries() const { return m_conflictRetries; }

@@ -325,17 +325,22 @@ QString TForm_Sales::workId() const
 
 bool TForm_Sales::isMember()
 {
+    return checkMember() == MemberCheck::Accepted;
+}
+
+TForm_Sales::MemberCheck TForm_Sales::checkMember()
+{
     if (!UniConnection1.checkConnected())
-        return false;
+        return MemberCheck::Unreachable;
     UniQuery1.close();
     UniQuery1.setSql(entry::memberCheckSql(RzEdit_MemberID->text()));
     UniQuery1.open();
     if (UniQuery1.recordCount() > 0)
-        return true;
+        return MemberCheck::Accepted;
     entry::showMessage(this, QStringLiteral("아이디가 잘못되었습니다. 다시입력해주세요"));
     RzEdit_MemberID->clear();
     RzEdit_MemberID->setFocus();
-    return false;
+    return MemberCheck::Refused;
 }
 
 void TForm_Sales::RzEdit_MemberIDExit()
@@ -439,8 +444,9 @@ bool TForm_Sales::ValidationCheck()
         return false;
     }
     // Without a server the staff check is skipped: the save itself then says
-    // that the server cannot be reached.
-    if (UniConnection1.checkConnected() && !isMember())
+    // that the server cannot be reached. One question only: a connection
+    // that went between two would stop OK without a word.
+    if (checkMember() == MemberCheck::Refused)
         return false;
     // Enter runs OK without leaving the field, so the time checks run here too:
     // only a checked time goes into a statement.
@@ -472,10 +478,18 @@ bool TForm_Sales::ValidationCheck()
 void TForm_Sales::RzBitBtn1Click()
 {
     store::BusyScope busy(QStringLiteral("저장 중"));
-    if (!ValidationCheck())
-        return;
-    if (ExecQuery())
-        done(1);
+    // OK never ends in silence: a server lost at any step of it, the staff
+    // check included, is said in Korean; the record stays in the dialog.
+    try {
+        if (!ValidationCheck())
+            return;
+        if (ExecQuery())
+            done(1);
+    } catch (const store::Failure& failure) {
+        if (!failure.connectionLost())
+            throw;
+        throw entry::SalesRecordWriter::unreachable(failure.text());
+    }
 }
 
 void TForm_Sales::RzBitBtn2Click()

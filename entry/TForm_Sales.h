@@ -87,6 +87,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class MemberCheck
+    {
+        Accepted,
+        Refused,     // reported, the field emptied
+        Unreachable, // the server could not be asked
+    };
+    MemberCheck checkMember();
+
     // The workplace id paired with the name shown; a typed text that matches
     // no name stands for itself.
     QString workId() const;

@@ -473,6 +473,47 @@ private slots:
                                               QString(lines).replace(u',', u'/')));
     }
 
+    void okSaysSoWhenTheServerGoesBetweenItsChecks_data()
+    {
+        QTest::addColumn<bool>("newRecord");
+        QTest::newRow("new record") << true;
+        QTest::newRow("stored record") << false;
+    }
+
+    // The server answers the dialog's first question on OK and is gone for
+    // the next: OK says that it cannot reach the server, the record stays,
+    // and a second OK with the server back saves it once.
+    void okSaysSoWhenTheServerGoesBetweenItsChecks()
+    {
+        QFETCH(bool, newRecord);
+        CutProxy proxy(testdb::port());
+        redirectTo(proxy.port());
+        const QString stored = newRecord ? QString() : storedRecord();
+        if (newRecord) {
+            fillNewRecord();
+        } else {
+            open(stored);
+            dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("300"));
+        }
+        proxy.arm(CutProxy::Cut::AfterPing);
+        const QString message = pressOk();
+        QVERIFY2(message.startsWith(QStringLiteral("데이터베이스 서버에 연결할 수 없습니다")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("\n(서버: ")), qPrintable(message));
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->RzMaskEdit_CashAmt->text(), QStringLiteral("300"));
+        QCOMPARE(dlg->RzEdit_MemberID->text(), QStringLiteral("staff01"));
+        QCOMPARE(count(QStringLiteral("sales")),
+                 newRecord ? QStringLiteral("0") : QStringLiteral("1"));
+
+        proxy.setRefusing(false);
+        QCOMPARE(pressOk(), QString());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("1"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CASH_AMT FROM sales")),
+                 QStringLiteral("300"));
+    }
+
     void connectionLostWithinASaveWritesItWholeOnce_data()
     {
         QTest::addColumn<int>("cut"); // the statement of the save whose request is lost

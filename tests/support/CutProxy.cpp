@@ -76,6 +76,7 @@ void CutProxy::loop()
         int client;
         int server;
         std::size_t answerLeft = SIZE_MAX; // bytes of the answer still passed on
+        bool lastAnswer = false;           // closed, and the proxy refusing, after it
     };
     std::vector<Pair> pairs;
     const auto drop = [&](std::size_t i) {
@@ -110,7 +111,11 @@ void CutProxy::loop()
             bool closed = false;
             if (c.revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(pairs[i].client, buffer, sizeof buffer, 0);
-                const Cut cut = n > 0 ? m_cut.exchange(Cut::None) : Cut::None;
+                // COM_PING: a packet of length 1 with sequence 0 and command 0x0e.
+                const bool ping = n == 5 && std::memcmp(buffer, "\x01\x00\x00\x00\x0e", 5) == 0;
+                const Cut cut = n > 0 && (ping || m_cut != Cut::AfterPing)
+                                    ? m_cut.exchange(Cut::None)
+                                    : Cut::None;
                 if (n <= 0 || cut == Cut::NextRequest) {
                     closed = true;
                 } else {
@@ -120,6 +125,7 @@ void CutProxy::loop()
                         !writeAll(pairs[i].server, buffer, n) || cut == Cut::AnswerOfNextRequest;
                     if (cut == Cut::AnswerMidway)
                         pairs[i].answerLeft = midwayBytes;
+                    pairs[i].lastAnswer = cut == Cut::AfterPing;
                 }
             }
             if (!closed && (s.revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -128,7 +134,9 @@ void CutProxy::loop()
                 if (pairs[i].answerLeft != SIZE_MAX)
                     pairs[i].answerLeft -= n;
                 closed = n == 0 || !writeAll(pairs[i].client, buffer, ssize_t(n)) ||
-                         pairs[i].answerLeft == 0;
+                         pairs[i].answerLeft == 0 || pairs[i].lastAnswer;
+                if (pairs[i].lastAnswer)
+                    m_refusing = true;
             }
             if (closed)
                 drop(i);
