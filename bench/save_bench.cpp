@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <latch>
 #include <memory>
@@ -52,9 +53,17 @@ struct Save
     bool saved = false;
 };
 
+// Each writer keeps a save of unknown outcome in a file of its own, as each
+// user of the program does; never in the user's own data folder.
+QString unsettledPath(const QString& name)
+{
+    static const QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("unsettled-%1.json").arg(name));
+}
+
 struct Writer
 {
-    explicit Writer(int n) : number(n), saver(&connection) {}
+    explicit Writer(int n) : number(n), saver(&connection, unsettledPath(QString::number(n))) {}
     int number;
     store::Connection connection;
     entry::SalesRecordWriter saver;
@@ -423,7 +432,7 @@ int main(int argc, char** argv)
         }
 
         // The shared records, with two lines each, written before the writers start.
-        entry::SalesRecordWriter seeder(&plain);
+        entry::SalesRecordWriter seeder(&plain, unsettledPath(QStringLiteral("seed")));
         QHash<QString, int> poolIds;
         for (int p = 1; p <= poolSize; ++p) {
             Save save;

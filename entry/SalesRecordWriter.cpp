@@ -9,29 +9,84 @@
 
 namespace entry {
 
-SalesRecordWriter::SalesRecordWriter(store::Connection* connection)
-    : m_connection(connection), m_query(connection)
+SalesRecordWriter::SalesRecordWriter(store::Connection* connection, const QString& unsettledPath)
+    : m_connection(connection), m_query(connection), m_file(unsettledPath)
 {
 }
 
 SalesRecordWriter::Outcome SalesRecordWriter::write(const SalesWrite& write)
 {
-    // A save whose COMMIT answer was lost is settled before anything else is
+    m_settlement = Settlement::None;
+    // A save whose outcome is unknown is settled before anything else is
     // written: writing blindly could save the record twice.
-    if (m_unsettled) {
-        reconnectOrRaise();
-        const Written settled = *m_unsettled;
-        const bool stored = isStored(settled);
-        m_unsettled.reset();
-        if (stored) {
-            if (settled.write.values == write.values &&
-                linesWritten(settled.write) == linesWritten(write))
-                return Outcome::Saved;
-            return writeLoop(over(settled, write));
-        }
-    }
+    const std::optional<SentWrite> pending = m_file.load();
+    m_kept = pending;
     reconnectOrRaise();
-    return writeLoop(write);
+    if (!pending)
+        return writeOwn(write);
+    const bool here = m_pendingHere;
+    const bool sameNew = pending->write.salesId == 0 && write.salesId == 0 &&
+                         pending->write.values == write.values &&
+                         linesWritten(pending->write) == linesWritten(write);
+    // A stored record loaded in this showing: what the user confirmed of it
+    // now is what is to be stored, whatever became of the earlier save.
+    const bool sameStored = write.salesId != 0 && pending->write.salesId == write.salesId;
+    if (!here && !sameNew && !sameStored) {
+        settleAlone(*pending);
+        return writeOwn(write);
+    }
+    // The file keeps the earlier save until this write's COMMIT replaces it:
+    // a write that fails before then leaves it to be settled again.
+    const bool stored = isStored(*pending);
+    if (!here)
+        m_settlement = stored ? Settlement::Found : Settlement::Replaced;
+    if (stored && pending->write.values == write.values &&
+        linesWritten(pending->write) == linesWritten(write)) {
+        m_file.remove();
+        return Outcome::Saved;
+    }
+    return writeOwn(stored ? over(*pending, write) : write);
+}
+
+SalesRecordWriter::Settlement SalesRecordWriter::settlePending()
+{
+    m_settlement = Settlement::None;
+    const std::optional<SentWrite> pending = m_file.load();
+    m_kept = pending;
+    if (!pending)
+        return m_settlement;
+    reconnectOrRaise();
+    m_pendingHere = false;
+    settleAlone(*pending);
+    return m_settlement;
+}
+
+void SalesRecordWriter::settleAlone(const SentWrite& pending)
+{
+    if (isStored(pending)) {
+        m_file.remove();
+        m_settlement = Settlement::Found;
+        return;
+    }
+    // Until its new COMMIT replaces it, the file keeps the save as it was.
+    if (writeLoop(pending.write) == Outcome::Missing) {
+        m_file.remove();
+        m_settlement = Settlement::Gone;
+        return;
+    }
+    m_settlement = Settlement::WrittenAgain;
+}
+
+SalesRecordWriter::Outcome SalesRecordWriter::writeOwn(const SalesWrite& write)
+{
+    m_pendingHere = false;
+    try {
+        return writeLoop(write);
+    } catch (...) {
+        // What is kept now is this confirmation's own save.
+        m_pendingHere = m_file.exists();
+        throw;
+    }
 }
 
 TSpendRecordArray SalesRecordWriter::linesWritten(const SalesWrite& write)
@@ -50,14 +105,16 @@ TSpendRecordArray SalesRecordWriter::linesWritten(const SalesWrite& write)
     return lines;
 }
 
-SalesWrite SalesRecordWriter::over(const Written& stored, const SalesWrite& write)
+SalesWrite SalesRecordWriter::over(const SentWrite& stored, const SalesWrite& write)
 {
     // The confirmation the user made after a save that did land: it becomes
     // an update of the stored record. When its lines differ from those
-    // written, the stored lines (as far as a list shows them) are replaced.
+    // written, the stored lines (as far as a list shows them) are replaced;
+    // a stored record whose expense list was not opened keeps its lines.
     SalesWrite next = write;
     next.salesId = stored.salesId;
-    next.syncLines = linesWritten(stored.write) != linesWritten(write);
+    next.syncLines = (write.salesId == 0 || write.syncLines) &&
+                     linesWritten(stored.write) != linesWritten(write);
     if (!next.syncLines)
         return next;
     next.shown = TSpendRecordArray(1);
@@ -85,23 +142,21 @@ SalesRecordWriter::Outcome SalesRecordWriter::writeLoop(const SalesWrite& write)
             return outcome;
         } catch (const store::Failure& failure) {
             // A COMMIT cut off by the user or by a silent server has an
-            // outcome nobody knows yet: it is settled before the next write.
+            // outcome nobody knows yet: the file keeps it until it is settled.
             const bool cut = failure.code() == store::wait::cancelledCode;
             if (!failure.connectionLost() && !cut)
                 throw;
             if (m_commitSent)
-                m_unsettled = m_current;
+                m_kept = m_current;
             if (wroteAgain || cut)
                 throw;
         }
         wroteAgain = true;
         ++m_reconnects;
         reconnectOrRaise();
-        if (m_unsettled) {
-            const bool stored = isStored(*m_unsettled);
-            m_unsettled.reset();
-            if (stored)
-                return Outcome::Saved;
+        if (m_commitSent && isStored(*m_current)) {
+            m_file.remove();
+            return Outcome::Saved;
         }
     }
 }
@@ -109,7 +164,14 @@ SalesRecordWriter::Outcome SalesRecordWriter::writeLoop(const SalesWrite& write)
 void SalesRecordWriter::reconnectOrRaise()
 {
     if (!m_connection->checkConnected())
-        throw store::Failure(m_connection->lastError());
+        throw unreachable(m_connection->lastError());
+}
+
+store::Failure SalesRecordWriter::unreachable(const QString& serverText)
+{
+    return store::Failure(QStringLiteral("데이터베이스 서버에 연결할 수 없습니다. 서버나 네트워크 "
+                                         "상태를 확인한 뒤 다시 시도해 주세요.\n(서버: %1)")
+                              .arg(serverText));
 }
 
 SalesRecordWriter::Outcome SalesRecordWriter::transaction(const SalesWrite& write)
@@ -118,7 +180,7 @@ SalesRecordWriter::Outcome SalesRecordWriter::transaction(const SalesWrite& writ
     m_current.reset();
     m_connection->begin();
     try {
-        Written written{write, write.salesId, 0};
+        SentWrite written{write, write.salesId, 0};
         if (write.salesId != 0) {
             // An UPDATE of a row deleted since it was loaded writes nothing and
             // would still pass for a save; the lock keeps it until the commit.
@@ -153,14 +215,36 @@ SalesRecordWriter::Outcome SalesRecordWriter::transaction(const SalesWrite& writ
         m_current = written;
         if (beforeCommit)
             beforeCommit();
+        // Kept before the COMMIT goes out: whatever happens to its answer,
+        // even an end of the program, the save is not forgotten.
+        m_file.save(written);
         m_commitSent = true;
-        m_connection->commit();
+        commit();
     } catch (...) {
         if (!m_commitSent)
             m_connection->rollback();
         throw;
     }
     return Outcome::Saved;
+}
+
+void SalesRecordWriter::commit()
+{
+    try {
+        m_connection->commit();
+    } catch (const store::Failure& failure) {
+        // Refused by the server, the transaction is undone: the file goes
+        // back to the save it kept before, if any.
+        if (!failure.connectionLost() && failure.code() != store::wait::cancelledCode) {
+            if (m_kept)
+                m_file.save(*m_kept);
+            else
+                m_file.remove();
+        }
+        throw;
+    }
+    m_kept.reset();
+    m_file.remove();
 }
 
 void SalesRecordWriter::awaitCutSession()
@@ -180,7 +264,7 @@ void SalesRecordWriter::awaitCutSession()
     }
 }
 
-bool SalesRecordWriter::isStored(const Written& written)
+bool SalesRecordWriter::isStored(const SentWrite& written)
 {
     awaitCutSession();
     if (written.write.salesId == 0) {

@@ -88,7 +88,8 @@ bool isClockTime(const QString& text)
 
 } // namespace
 
-TForm_Sales::TForm_Sales(QWidget* parent) : ResultDialog(parent)
+TForm_Sales::TForm_Sales(QWidget* parent, const QString& unsettledPath)
+    : ResultDialog(parent), m_writer(&UniConnection1, unsettledPath)
 {
     setObjectName(QStringLiteral("Form_Sales"));
     setWindowTitle(QStringLiteral("매출관리"));
@@ -207,9 +208,11 @@ void TForm_Sales::FormShow()
     const auto showingDone = qScopeGuard([this] { gShowing = false; });
     // One piece of work: a server that does not answer gets one connect
     // attempt per host, however many places ask for the connection.
-    store::BusyScope busy(QStringLiteral("불러오는 중"));
+    store::BusyScope busy(m_writer.unsettled() ? QStringLiteral("지난번 저장을 확인하는 중")
+                                               : QStringLiteral("불러오는 중"));
     initComponents();
     DB_Connection();
+    settleLastSave();
     SetComboBox_Work();
     if (!gIDNum.trimmed().isEmpty()) {
         m_recordId = base::strToInt(gIDNum.trimmed());
@@ -251,7 +254,7 @@ void TForm_Sales::initComponents()
     UniConnection1.setDatabase(QString());
     UniQuery1.close();
     UniQuery1.setSql(QString());
-    m_writer.forget();
+    m_writer.newShowing();
     m_recordId = 0;
 
     RzComboBox_Work->setCurrentIndex(-1);
@@ -284,6 +287,59 @@ void TForm_Sales::DB_Connection()
     } catch (const store::Failure& failure) {
         if (failure.code() == store::wait::cancelledCode)
             throw;
+    }
+}
+
+void TForm_Sales::settleLastSave()
+{
+    if (!m_writer.unsettled())
+        return;
+    if (!UniConnection1.checkConnected()) {
+        entry::showMessage(this, QStringLiteral("지난번 저장이 서버에 들어갔는지 아직 확인하지 "
+                                                "못했습니다.\n서버에 연결되면 다음 저장 때 "
+                                                "먼저 확인합니다.\n(서버: %1)")
+                                     .arg(UniConnection1.lastError()));
+        return;
+    }
+    // The showing goes on whatever the check met: the save stays kept for
+    // the next check, or an unreadable file has been moved aside.
+    try {
+        m_writer.settlePending();
+    } catch (const store::Failure& failure) {
+        if (failure.code() == store::wait::cancelledCode)
+            throw;
+        entry::showMessage(this, QStringLiteral("지난번 저장이 서버에 들어갔는지 확인하지 "
+                                                "못했습니다. 다음 저장 때 다시 확인합니다.\n"
+                                                "(서버: %1)")
+                                     .arg(failure.text()));
+        return;
+    } catch (const base::Failure& failure) {
+        entry::showMessage(this, failure.text());
+        return;
+    }
+    tellSettlement();
+}
+
+void TForm_Sales::tellSettlement()
+{
+    using Settlement = entry::SalesRecordWriter::Settlement;
+    switch (m_writer.settlement()) {
+    case Settlement::None:
+        return;
+    case Settlement::Found:
+        entry::showMessage(this, QStringLiteral("지난번 저장은 서버에 들어가 있습니다."));
+        return;
+    case Settlement::WrittenAgain:
+        entry::showMessage(this, QStringLiteral("지난번 저장은 서버에 없어 다시 저장했습니다."));
+        return;
+    case Settlement::Replaced:
+        entry::showMessage(this, QStringLiteral("지난번 저장은 서버에 없어 지금 입력한 내용으로 "
+                                                "저장했습니다."));
+        return;
+    case Settlement::Gone:
+        entry::showMessage(this, QStringLiteral("지난번 저장의 매출 자료가 그 사이 지워져 다시 "
+                                                "저장하지 않았습니다."));
+        return;
     }
 }
 
@@ -325,17 +381,22 @@ QString TForm_Sales::workId() const
 
 bool TForm_Sales::isMember()
 {
+    return checkMember() == MemberCheck::Accepted;
+}
+
+TForm_Sales::MemberCheck TForm_Sales::checkMember()
+{
     if (!UniConnection1.checkConnected())
-        return false;
+        return MemberCheck::Unreachable;
     UniQuery1.close();
     UniQuery1.setSql(entry::memberCheckSql(RzEdit_MemberID->text()));
     UniQuery1.open();
     if (UniQuery1.recordCount() > 0)
-        return true;
+        return MemberCheck::Accepted;
     entry::showMessage(this, QStringLiteral("아이디가 잘못되었습니다. 다시입력해주세요"));
     RzEdit_MemberID->clear();
     RzEdit_MemberID->setFocus();
-    return false;
+    return MemberCheck::Refused;
 }
 
 void TForm_Sales::RzEdit_MemberIDExit()
@@ -439,8 +500,9 @@ bool TForm_Sales::ValidationCheck()
         return false;
     }
     // Without a server the staff check is skipped: the save itself then says
-    // that the server cannot be reached.
-    if (UniConnection1.checkConnected() && !isMember())
+    // that the server cannot be reached. One question only: a connection
+    // that went between two would stop OK without a word.
+    if (checkMember() == MemberCheck::Refused)
         return false;
     // Enter runs OK without leaving the field, so the time checks run here too:
     // only a checked time goes into a statement.
@@ -472,10 +534,18 @@ bool TForm_Sales::ValidationCheck()
 void TForm_Sales::RzBitBtn1Click()
 {
     store::BusyScope busy(QStringLiteral("저장 중"));
-    if (!ValidationCheck())
-        return;
-    if (ExecQuery())
-        done(1);
+    // OK never ends in silence: a server lost at any step of it, the staff
+    // check included, is said in Korean; the record stays in the dialog.
+    try {
+        if (!ValidationCheck())
+            return;
+        if (ExecQuery())
+            done(1);
+    } catch (const store::Failure& failure) {
+        if (!failure.connectionLost())
+            throw;
+        throw entry::SalesRecordWriter::unreachable(failure.text());
+    }
 }
 
 void TForm_Sales::RzBitBtn2Click()
@@ -552,8 +622,17 @@ entry::SalesWrite TForm_Sales::currentWrite() const
 bool TForm_Sales::ExecQuery()
 {
     // A save that cannot reach the server raises its message: the record
-    // stays in the dialog for another OK.
-    switch (m_writer.write(currentWrite())) {
+    // stays in the dialog for another OK. What became of an earlier save
+    // that this one settled first is told either way.
+    entry::SalesRecordWriter::Outcome outcome;
+    try {
+        outcome = m_writer.write(currentWrite());
+    } catch (...) {
+        tellSettlement();
+        throw;
+    }
+    tellSettlement();
+    switch (outcome) {
     case entry::SalesRecordWriter::Outcome::Saved:
         return true;
     case entry::SalesRecordWriter::Outcome::Missing:

@@ -21,7 +21,10 @@ class TForm_Sales : public ResultDialog
 {
     Q_OBJECT
 public:
-    explicit TForm_Sales(QWidget* parent = nullptr);
+    // `unsettledPath`: where a save whose outcome is not known yet is kept
+    // until it is settled (entry::UnsettledSaveFile).
+    explicit TForm_Sales(QWidget* parent = nullptr,
+                         const QString& unsettledPath = entry::UnsettledSaveFile::defaultPath());
 
     // Id of the sales row being edited, as decimal text; empty for a new record.
     QString gIDNum;
@@ -87,6 +90,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class MemberCheck
+    {
+        Accepted,
+        Refused,     // reported, the field emptied
+        Unreachable, // the server could not be asked
+    };
+    MemberCheck checkMember();
+    // A save left unsettled by an earlier showing or run is settled when the
+    // dialog is shown, before the record is loaded; the user is told.
+    void settleLastSave();
+    void tellSettlement();
+
     // The workplace id paired with the name shown; a typed text that matches
     // no name stands for itself.
     QString workId() const;
@@ -99,7 +114,7 @@ private:
     // showing: the stored lines it displayed, the lines it handed back, and
     // whether a button confirmed them (the close box does not), and whether the
     // list was shown at all.
-    entry::SalesRecordWriter m_writer{&UniConnection1};
+    entry::SalesRecordWriter m_writer;
     // gIDNum read once per showing; 0 for a new record.
     int m_recordId = 0;
 

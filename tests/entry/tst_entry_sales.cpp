@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -704,6 +705,55 @@ private slots:
         QCOMPARE(field("RzEdit_MemberID")->text(), QStringLiteral("ghost"));
         dlg->hide();
         QCOMPARE(salesCount(), before);
+    }
+
+    void unreadableUnsettledSaveIsReported_data()
+    {
+        QTest::addColumn<bool>("whenShown"); // there when the dialog is shown, or only on OK
+        QTest::newRow("when shown") << true;
+        QTest::newRow("on OK") << false;
+    }
+
+    // The file that should hold a save of unknown outcome cannot be read: the
+    // user is told, never left to believe that there was none; the dialog
+    // and the saves after it go on.
+    void unreadableUnsettledSaveIsReported()
+    {
+        QFETCH(bool, whenShown);
+        const QString path = salesdialogs::unsettledPath();
+        const QString aside = path + QStringLiteral(".unreadable");
+        const auto cleanUp = qScopeGuard([&] { QFile::remove(aside); });
+        const auto putBadFile = [&] {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("{\"format\": 1") > 0;
+        };
+        const QString before = salesCount();
+        QString shown;
+        if (whenShown) {
+            QVERIFY(putBadFile());
+            auto watch = modal::answerMessage(&shown);
+            QVERIFY(openNew());
+            // Reported, and the showing went on.
+            QCOMPARE(field<QComboBox>("RzComboBox_Work")->currentData().toString(),
+                     QStringLiteral("PC01"));
+        } else {
+            QVERIFY(openNew());
+            QVERIFY(putBadFile());
+            auto watch = modal::answerMessage(&shown);
+            QTest::keyClick(field("RzMaskEdit_CardAmt"), Qt::Key_Return);
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(salesCount(), before);
+        }
+        QVERIFY2(shown.contains(QStringLiteral("읽을 수 없습니다")), qPrintable(shown));
+        QVERIFY2(shown.contains(aside), qPrintable(shown));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QFile::exists(aside));
+
+        // Told once: the next OK saves.
+        field("RzMaskEdit_CardAmt")->setText(QStringLiteral("123"));
+        QTest::keyClick(field("RzMaskEdit_CardAmt"), Qt::Key_Return);
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(salesCount().toInt(), before.toInt() + 1);
     }
 
     void onlyCheckedTimesAreWritten_data()

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -34,6 +35,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -76,13 +78,20 @@ class TestFaults : public QObject
 
     void open(const QString& id) { salesdialogs::open(dlg, id); }
 
-    // A new record with two expense lines, ready for OK.
-    void fillNewRecord()
+    // A new record with two expense lines, ready for OK, in a dialog shown
+    // for it.
+    void fillNewRecord(TForm_Sales* dialog = nullptr, const QString& cash = QStringLiteral("300"))
     {
-        open(QString());
-        dlg->RzMaskEdit_CardAmt->setText(QStringLiteral("700"));
-        dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("300"));
-        spendlines::edit(dlg, {{1, {"water", "80", ""}}, {2, {"tissue", "20", ""}}});
+        dialog = dialog ? dialog : dlg;
+        salesdialogs::open(dialog, QString());
+        typeNewRecord(dialog, cash);
+    }
+
+    void typeNewRecord(TForm_Sales* dialog, const QString& cash)
+    {
+        dialog->RzMaskEdit_CardAmt->setText(QStringLiteral("700"));
+        dialog->RzMaskEdit_CashAmt->setText(cash);
+        spendlines::edit(dialog, {{1, {"water", "80", ""}}, {2, {"tissue", "20", ""}}});
     }
 
     QString storedRecord()
@@ -99,14 +108,44 @@ class TestFaults : public QObject
     }
 
     // Presses OK; the failure it raised, if any.
-    QString pressOk()
+    QString pressOk(TForm_Sales* dialog = nullptr)
     {
         try {
-            dlg->RzBitBtn1Click();
+            (dialog ? dialog : dlg)->RzBitBtn1Click();
         } catch (const store::Failure& failure) {
             return failure.text();
         }
         return QString();
+    }
+
+    // A new record saved while its COMMIT is cut off and the server stays
+    // away: the dialog says so, keeps the record, and the user cancels it.
+    void leaveASaveUnsettled(CutProxy& proxy, CutProxy::Cut cut)
+    {
+        fillNewRecord();
+        int cuts = 1;
+        dlg->recordWriter().beforeCommit = [&] {
+            if (cuts-- > 0) {
+                proxy.arm(cut);
+                proxy.setRefusing(true);
+            }
+        };
+        const QString message = pressOk();
+        dlg->recordWriter().beforeCommit = nullptr;
+        QVERIFY2(message.startsWith(QStringLiteral("데이터베이스 서버에 연결할 수 없습니다")),
+                 qPrintable(message));
+        QVERIFY(dlg->isVisible());
+        QVERIFY(QFile::exists(salesdialogs::unsettledPath()));
+        dlg->RzBitBtn2Click();
+        QCOMPARE(dlg->result(), 2);
+    }
+
+    QString linesOf(const QString& cash)
+    {
+        return testdb::value(QStringLiteral("SELECT GROUP_CONCAT(s.SPEND_CONTENT ORDER BY s.ID) "
+                                            "FROM spend s JOIN sales r ON r.ID = s.SALES_ID "
+                                            "WHERE r.CASH_AMT = %1")
+                                 .arg(cash));
     }
 
     void redirectTo(unsigned int port)
@@ -311,8 +350,8 @@ private slots:
 
         QVERIFY(startServer());
         addRecord();
-        // The busy scopes: the refresh as a whole, the connect of its check of
-        // the connection, then the read itself.
+        // The busy scopes: the refresh as a whole, the connect again after
+        // the restart, then the read itself.
         static int scopes;
         scopes = 0;
         store::setBusyHook([](bool busy) {
@@ -450,6 +489,143 @@ private slots:
                                               : newRecord ? "300"
                                                           : "0",
                                               QString(lines).replace(u',', u'/')));
+    }
+
+    void unsettledSaveIsNeverForgotten_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("restart"); // a new dialog reads the file, as after a restart
+        // What the user does next: "" shows the dialog with the server back,
+        // "same" or "other" shows it with the server still away and types a
+        // record, the same one or another, and presses OK once it is back.
+        QTest::addColumn<QString>("next");
+        const int answer = int(CutProxy::Cut::AnswerOfNextRequest);
+        const int request = int(CutProxy::Cut::NextRequest);
+        QTest::newRow("answer lost, shown again") << answer << false << "";
+        QTest::newRow("COMMIT lost, shown again") << request << false << "";
+        QTest::newRow("answer lost, restarted") << answer << true << "";
+        QTest::newRow("COMMIT lost, restarted") << request << true << "";
+        QTest::newRow("answer lost, shown again, same typed") << answer << false << "same";
+        QTest::newRow("COMMIT lost, shown again, same typed") << request << false << "same";
+        QTest::newRow("answer lost, restarted, same typed") << answer << true << "same";
+        QTest::newRow("COMMIT lost, restarted, same typed") << request << true << "same";
+        QTest::newRow("answer lost, shown again, other typed") << answer << false << "other";
+        QTest::newRow("COMMIT lost, restarted, other typed") << request << true << "other";
+    }
+
+    // A save whose outcome is unknown outlives the showing of the dialog and
+    // the program: it is settled when the dialog is shown with the server
+    // there, or else before the next save; the user is told what came of it.
+    void unsettledSaveIsNeverForgotten()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, restart);
+        QFETCH(QString, next);
+        CutProxy proxy(testdb::port());
+        redirectTo(proxy.port());
+        leaveASaveUnsettled(proxy, CutProxy::Cut(cut));
+        if (QTest::currentTestFailed())
+            return;
+        const bool landed = cut == int(CutProxy::Cut::AnswerOfNextRequest);
+        QCOMPARE(count(QStringLiteral("sales")),
+                 landed ? QStringLiteral("1") : QStringLiteral("0"));
+
+        std::unique_ptr<TForm_Sales> restarted;
+        if (restart)
+            restarted = std::make_unique<TForm_Sales>(nullptr, salesdialogs::unsettledPath());
+        TForm_Sales* d = restart ? restarted.get() : dlg;
+        proxy.setRefusing(!next.isEmpty());
+        QString atShow;
+        {
+            ModalAnswer told(QMessageBox::Ok);
+            salesdialogs::open(d, QString());
+            QVERIFY(told.shown());
+            atShow = told.text();
+        }
+        const QString found = QStringLiteral("지난번 저장은 서버에 들어가 있습니다.");
+        if (next.isEmpty()) {
+            QCOMPARE(atShow, landed ? found
+                                    : QStringLiteral("지난번 저장은 서버에 없어 다시 "
+                                                     "저장했습니다."));
+            // Loaded after it: the workplace list is there.
+            QCOMPARE(d->RzComboBox_Work->currentData().toString(), QStringLiteral("PC01"));
+            d->RzBitBtn2Click();
+        } else {
+            QVERIFY2(atShow.contains(QStringLiteral("아직 확인하지 못했습니다")),
+                     qPrintable(atShow));
+            typeNewRecord(d, next == QLatin1String("same") ? QStringLiteral("300")
+                                                           : QStringLiteral("301"));
+            // A first showing without a server has no workplace list: the
+            // id typed stands for itself.
+            if (restart)
+                d->RzComboBox_Work->setEditText(QStringLiteral("PC01"));
+            proxy.setRefusing(false);
+            ModalAnswer told(QMessageBox::Ok);
+            QCOMPARE(pressOk(d), QString());
+            QCOMPARE(d->result(), 1);
+            QVERIFY(told.shown());
+            const QString notFound = next == QLatin1String("same")
+                                         ? QStringLiteral("지난번 저장은 서버에 없어 지금 입력한 "
+                                                          "내용으로 저장했습니다.")
+                                         : QStringLiteral("지난번 저장은 서버에 없어 다시 "
+                                                          "저장했습니다.");
+            QCOMPARE(told.text(), landed ? found : notFound);
+        }
+        // Never a duplicate, never a loss.
+        const bool other = next == QLatin1String("other");
+        QCOMPARE(count(QStringLiteral("sales")), other ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(linesOf(QStringLiteral("300")), QStringLiteral("water,tissue"));
+        if (other)
+            QCOMPARE(linesOf(QStringLiteral("301")), QStringLiteral("water,tissue"));
+        QVERIFY(!QFile::exists(salesdialogs::unsettledPath()));
+
+        // Settled once: a showing after it has nothing to tell and writes nothing.
+        ModalAnswer quiet(QMessageBox::Ok);
+        salesdialogs::open(d, QString());
+        d->RzBitBtn2Click();
+        QVERIFY(!quiet.shown());
+        QCOMPARE(count(QStringLiteral("sales")), other ? QStringLiteral("2") : QStringLiteral("1"));
+    }
+
+    void okSaysSoWhenTheServerGoesBetweenItsChecks_data()
+    {
+        QTest::addColumn<bool>("newRecord");
+        QTest::newRow("new record") << true;
+        QTest::newRow("stored record") << false;
+    }
+
+    // The server answers the dialog's first question on OK and is gone for
+    // the next: OK says that it cannot reach the server, the record stays,
+    // and a second OK with the server back saves it once.
+    void okSaysSoWhenTheServerGoesBetweenItsChecks()
+    {
+        QFETCH(bool, newRecord);
+        CutProxy proxy(testdb::port());
+        redirectTo(proxy.port());
+        const QString stored = newRecord ? QString() : storedRecord();
+        if (newRecord) {
+            fillNewRecord();
+        } else {
+            open(stored);
+            dlg->RzMaskEdit_CashAmt->setText(QStringLiteral("300"));
+        }
+        proxy.arm(CutProxy::Cut::AfterPing);
+        const QString message = pressOk();
+        QVERIFY2(message.startsWith(QStringLiteral("데이터베이스 서버에 연결할 수 없습니다")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("\n(서버: ")), qPrintable(message));
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->RzMaskEdit_CashAmt->text(), QStringLiteral("300"));
+        QCOMPARE(dlg->RzEdit_MemberID->text(), QStringLiteral("staff01"));
+        QCOMPARE(count(QStringLiteral("sales")),
+                 newRecord ? QStringLiteral("0") : QStringLiteral("1"));
+
+        proxy.setRefusing(false);
+        QCOMPARE(pressOk(), QString());
+        QCOMPARE(dlg->result(), 1);
+        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("1"));
+        QCOMPARE(testdb::value(QStringLiteral("SELECT CASH_AMT FROM sales")),
+                 QStringLiteral("300"));
     }
 
     void connectionLostWithinASaveWritesItWholeOnce_data()

@@ -78,6 +78,7 @@ void CutProxy::loop()
         std::size_t answerLeft = SIZE_MAX; // bytes of the answer still passed on
         bool holdAfter = false;            // when answerLeft runs out: hold, not close
         bool held = false;
+        bool lastAnswer = false; // closed, and the proxy refusing, after it
     };
     std::vector<Pair> pairs;
     std::vector<int> unanswered; // accepted while holding; never served
@@ -130,7 +131,11 @@ void CutProxy::loop()
             bool closed = false;
             if (c.revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(pairs[i].client, buffer, sizeof buffer, 0);
-                const Cut cut = n > 0 ? m_cut.exchange(Cut::None) : Cut::None;
+                // COM_PING: a packet of length 1 with sequence 0 and command 0x0e.
+                const bool ping = n == 5 && std::memcmp(buffer, "\x01\x00\x00\x00\x0e", 5) == 0;
+                const Cut cut = n > 0 && (ping || m_cut != Cut::AfterPing)
+                                    ? m_cut.exchange(Cut::None)
+                                    : Cut::None;
                 if (n <= 0 || cut == Cut::NextRequest) {
                     closed = true;
                 } else {
@@ -142,6 +147,7 @@ void CutProxy::loop()
                         pairs[i].answerLeft = midwayBytes;
                     if (cut == Cut::HoldMidway)
                         pairs[i].holdAfter = true;
+                    pairs[i].lastAnswer = cut == Cut::AfterPing;
                 }
             }
             if (!closed && (s.revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -150,8 +156,10 @@ void CutProxy::loop()
                 if (pairs[i].answerLeft != SIZE_MAX)
                     pairs[i].answerLeft -= n;
                 closed = n == 0 || !writeAll(pairs[i].client, buffer, ssize_t(n)) ||
-                         (pairs[i].answerLeft == 0 && !pairs[i].holdAfter);
+                         (pairs[i].answerLeft == 0 && !pairs[i].holdAfter) || pairs[i].lastAnswer;
                 pairs[i].held = pairs[i].answerLeft == 0 && pairs[i].holdAfter;
+                if (pairs[i].lastAnswer)
+                    m_refusing = true;
             }
             if (closed)
                 drop(i);

@@ -20,6 +20,9 @@ public:
         NextRequest,         // the next request never reaches the server
         AnswerMidway,        // the server gets the next request; its answer stops midway
         HoldMidway,          // as AnswerMidway, but the connection stays open: the rest never comes
+        // The next ping is answered, then the connection is closed and new
+        // ones refused: a server that dies right after it said it was there.
+        AfterPing,
     };
 
     explicit CutProxy(unsigned int targetPort);
@@ -28,8 +31,8 @@ public:
     CutProxy& operator=(const CutProxy&) = delete;
 
     unsigned int port() const { return m_port; }
-    // Applies to the next chunk a client sends on any connection; the
-    // connection it came on is closed both ways.
+    // Applies to the next chunk a client sends on any connection (AfterPing:
+    // the next ping); the connection it came on is closed both ways.
     void arm(Cut cut) { m_cut = cut; }
     // While refusing, new connections are closed at once: the server seems down.
     void setRefusing(bool refusing) { m_refusing = refusing; }
