@@ -57,23 +57,29 @@ def ours(database, work, date, name):
     fields = out.split()
     values = dict(zip(fields[0::2], fields[1::2]))
     return (int(values["rows"]), int(values["ms"]) / 1000.0, int(values["peak_kb"]),
-            int(values["scroll_ms"]))
+            int(values["scroll_ms"]), float(values["stall_ms"]))
 
 
 def best(f, times=3):
-    """The fastest of a few runs: the least disturbed by the rest of the machine."""
-    return min((f() for _ in range(times)), key=lambda r: r[1] if len(r) == 4 else r[0])
+    """The fastest of a few client runs: the least disturbed by the rest of the machine."""
+    return min((f() for _ in range(times)), key=lambda r: r[0])
 
 
 def page_vs_client(db, shape):
+    """Prints the page against the client; gives the ratio of their times and
+    the longest stall of the page's event loop."""
     work, date, name, tail = SHAPES[shape]
     client(db, HEAD + tail)  # warm the server's caches for both
-    rows, t_ours, mem_ours, scroll = best(lambda: ours(db, work, date, name))
+    runs = [ours(db, work, date, name) for _ in range(3)]
+    rows, t_ours, mem_ours, scroll, _ = min(runs, key=lambda r: r[1])
+    # The stall is the worst of the runs: a window that froze once froze.
+    stall = max(r[4] for r in runs)
     t_client, mem_client, _ = best(lambda: client(db, HEAD + tail))
     print(f"  {shape:18} rows {rows:>8}  page {t_ours:6.2f} s  client {t_client:6.2f} s  "
           f"ratio {t_ours / t_client:4.2f}   peak page {mem_ours / 1024:7.1f} MiB  "
           f"client {mem_client / 1024:7.1f} MiB  ratio {mem_ours / mem_client:4.2f}   "
-          f"scroll to end {scroll} ms")
+          f"scroll to end {scroll} ms   longest stall {stall:.0f} ms")
+    return t_ours / t_client, stall
 
 
 def main():

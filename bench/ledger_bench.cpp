@@ -1,26 +1,22 @@
 // Runs one search of a sales list page through the page code, on the
 // offscreen platform, against a database of the sandbox server, and prints
-// what it took:  rows <n> ms <search> scroll_ms <to the end> peak_kb <VmHWM>
+// what it took:
+//   rows <n> ms <search> scroll_ms <to the end> peak_kb <VmHWM>
+//   stall_ms <longest stall of the event loop> stall_at_ms <when it ended>
+// The stall is measured from the Search press until the filled list has
+// been painted.
 //
 //   bench_ledger <database> <port> [workplace] [yyyymmdd] [name]
 
+#include "ListBench.h"
+#include "StallMeter.h"
 #include "ledger/SalesListPage.h"
-#include "ledger/SalesPages.h"
-#include "store/Connection.h"
-#include "store/Query.h"
-#include "store/Settings.h"
-#include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <cstdio>
 
 static long peakKb()
@@ -44,40 +40,18 @@ int main(int argc, char** argv)
                      "usage: bench_ledger <database> <port> [workplace] [yyyymmdd] [name]\n");
         return 2;
     }
-    store::Settings settings = store::settings();
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = args[2].toUInt();
-    settings.name = args[1];
-    store::setSettings(settings);
+    ListBench bench(args, 3);
+    SalesListPage* total = bench.page;
+    bench.show();
 
-    QWidget window;
-    window.resize(813, 532);
-    store::Connection connection;
-    store::Query query(&connection);
-    QLabel status;
-    auto* pages =
-        new SalesPages(&connection, &query, &status, {&window, &window, &window}, &window);
-    SalesListPage* total = pages->total;
-    pages->pcRoom->hide();
-    pages->multiroom->hide();
-    total->resize(window.size());
-    pages->wire(total, pages->ledgerHandlers(total));
-    connection.configureFromSettings();
-    connection.open();
-    if (args.size() > 3)
-        total->comboWork->setEditText(args[3]);
-    if (args.size() > 4 && !args[4].isEmpty())
-        total->saleDate->setDate(QDate::fromString(args[4], QStringLiteral("yyyyMMdd")));
-    if (args.size() > 5)
-        total->member->setText(args[5]);
-    window.show();
-    app.processEvents();
-
+    StallMeter stalls;
+    stalls.start();
     QElapsedTimer timer;
     timer.start();
     total->searchButton->click();
     const qint64 searchMs = timer.elapsed();
-    app.processEvents();
+    StallMeter::runFor(100);
+    stalls.stop();
 
     timer.restart();
     total->grid->scrollToBottom();
@@ -85,6 +59,7 @@ int main(int argc, char** argv)
     const qint64 scrollMs = timer.elapsed();
 
     const int rows = total->grid->rowCount() - 2; // header and total row
-    std::printf("rows %d ms %lld scroll_ms %lld peak_kb %ld\n", rows, searchMs, scrollMs, peakKb());
+    std::printf("rows %d ms %lld scroll_ms %lld peak_kb %ld stall_ms %.1f stall_at_ms %.0f\n", rows,
+                searchMs, scrollMs, peakKb(), stalls.longestMs(), stalls.longestEndedAtMs());
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "store/Failure.h"
 #include "store/Query.h"
 #include "store/Retry.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
 
@@ -128,6 +129,9 @@ bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& t
 
     StringGrid* grid = page->grid;
     GridStore& cells = grid->store();
+    // Measured while they come, between the breaths of the stream: sizing
+    // the columns of a million rows afterwards would hold the window still.
+    ColumnWidths widths(*grid);
     // Sums are 64-bit: a long list of large amounts cannot overflow them.
     std::array<qint64, ledger::amountColumns.size()> sums{};
     std::array<const char*, fieldCount> values;
@@ -139,6 +143,7 @@ bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& t
             for (std::size_t i = 0; i < index.size(); ++i)
                 values[i] = m_query->rawValue(index[i], &lengths[i]);
             cells.fillRowUtf8(row, 1, values.data(), lengths.data(), fieldCount);
+            widths.measureRow(1, values.data(), lengths.data(), fieldCount);
             for (std::size_t s = 0; s < sums.size(); ++s) {
                 const std::size_t i = std::size_t(ledger::amountColumns[s] - 1);
                 sums[s] += amountOf(values[i], lengths[i]);
@@ -166,7 +171,7 @@ bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& t
     }
     cells.setAllCheckBoxes(true, false);
     grid->endFill();
-    grid->autoSizeColumns(10);
+    grid->autoSizeColumns(10, widths);
     return true;
 }
 

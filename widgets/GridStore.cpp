@@ -9,8 +9,8 @@ void GridStore::reset(int colCount, int rowCount)
 {
     m_cols = colCount;
     m_rows = 0;
-    m_arena.clear();
-    m_arena.shrink_to_fit();
+    m_blocks.clear();
+    m_lastBlockUsed = 0;
     m_rowStart.clear();
     m_cellEnd.clear();
     m_flags.clear();
@@ -29,7 +29,7 @@ void GridStore::setRowCount(int rowCount)
                 ++it;
         }
     }
-    m_rowStart.resize(rowCount, m_arena.size());
+    m_rowStart.resize(rowCount, 0);
     m_cellEnd.resize(std::size_t(rowCount) * m_cols, 0);
     m_flags.resize(rowCount, 0);
     m_rows = rowCount;
@@ -42,12 +42,26 @@ QByteArrayView GridStore::bulkCell(int col, int row) const
     const uint16_t begin = col == 0 ? 0 : m_cellEnd[base + col - 1];
     if (end <= begin)
         return {};
-    return QByteArrayView(m_arena.data() + m_rowStart[row] + begin, end - begin);
+    return QByteArrayView(rowTexts(row) + begin, end - begin);
 }
 
-namespace {
+const char* GridStore::rowTexts(int row) const
+{
+    const uint64_t start = m_rowStart[row];
+    return m_blocks[start >> blockShift].get() + (start & (blockBytes - 1));
+}
 
-} // namespace
+char* GridStore::rowSpace(std::size_t bytes, uint64_t* start)
+{
+    if (m_blocks.empty() || m_lastBlockUsed + bytes > blockBytes) {
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(blockBytes));
+        m_lastBlockUsed = 0;
+    }
+    *start = (uint64_t(m_blocks.size() - 1) << blockShift) | m_lastBlockUsed;
+    char* space = m_blocks.back().get() + m_lastBlockUsed;
+    m_lastBlockUsed += bytes;
+    return space;
+}
 
 QString GridStore::cell(int col, int row) const
 {
@@ -87,14 +101,14 @@ void GridStore::fillRowUtf8(int row, int firstCol, const char* const* values,
                               : QString());
         return;
     }
-    m_rowStart[row] = m_arena.size();
+    char* space = total > 0 ? rowSpace(total, &m_rowStart[row]) : nullptr;
     const std::size_t base = std::size_t(row) * m_cols;
     uint16_t end = 0;
     for (int col = 0; col < firstCol; ++col)
         m_cellEnd[base + col] = 0;
     for (int i = 0; i < count; ++i) {
         if (values[i] && lengths[i]) {
-            m_arena.insert(m_arena.end(), values[i], values[i] + lengths[i]);
+            std::memcpy(space + end, values[i], lengths[i]);
             end = uint16_t(end + lengths[i]);
         }
         m_cellEnd[base + firstCol + i] = end;
@@ -110,14 +124,14 @@ void GridStore::clearBody()
 {
     if (m_rows == 0)
         return;
-    // Keep the header row's texts at the start of the arena, drop the rest.
+    // Keep the header row's texts in a block of their own, drop the rest.
     const std::size_t headerBytes = m_cols > 0 ? m_cellEnd[m_cols - 1] : 0;
+    const QByteArray header(headerBytes > 0 ? rowTexts(0) : nullptr, qsizetype(headerBytes));
+    m_blocks.clear();
+    m_lastBlockUsed = 0;
     if (headerBytes > 0)
-        std::memmove(m_arena.data(), m_arena.data() + m_rowStart[0], headerBytes);
-    m_arena.resize(headerBytes);
-    m_arena.shrink_to_fit();
-    m_rowStart[0] = 0;
-    std::fill(m_rowStart.begin() + 1, m_rowStart.end(), headerBytes);
+        std::memcpy(rowSpace(headerBytes, &m_rowStart[0]), header.constData(), headerBytes);
+    std::fill(m_rowStart.begin() + 1, m_rowStart.end(), 0);
     std::fill(m_cellEnd.begin() + m_cols, m_cellEnd.end(), 0);
     std::fill(m_flags.begin() + 1, m_flags.end(), 0);
     for (auto it = m_loose.begin(); it != m_loose.end();) {

@@ -5,12 +5,17 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The cells of a string grid, kept compact so that a list of a million rows
-// stays small: the texts of a row lie side by side as UTF-8 in one arena, each
+// stays small: the texts of a row lie side by side as UTF-8 in an arena, each
 // cell known by its end offset inside the row. Row 0 is the header row. Cells
 // written one by one after a row was filled are kept aside as QString.
+//
+// The arena is a list of blocks that never move: a growing list is never
+// copied to a larger place (copying a hundred megabytes held the window still
+// for a tenth of a second, and needed the memory twice meanwhile).
 class GridStore
 {
 public:
@@ -43,6 +48,9 @@ public:
 
     // Calls f(utf8) for every cell text of a column, the header row included.
     template <typename F> void forEachInColumn(int col, F&& f) const;
+    // Calls f(col, utf8) for every cell written one by one (setCell, or a row
+    // too long for the compact form).
+    template <typename F> void forEachLooseCell(F&& f) const;
 
 private:
     enum Flag : uint8_t
@@ -55,12 +63,24 @@ private:
     void setFlag(int row, Flag f, bool on);
     static qint64 key(int col, int row) { return (qint64(row) << 16) | col; }
     QByteArrayView bulkCell(int col, int row) const;
+    // Where the texts of a row with any text lie.
+    const char* rowTexts(int row) const;
+    // Room for a row's texts inside one block; its place goes to *start.
+    char* rowSpace(std::size_t bytes, uint64_t* start);
+
+    // A block holds the longest compact row (0xFFFF bytes) many times over,
+    // and is large enough for the allocator to map it on its own: its pages
+    // take memory only once written, and go back to the system as soon as
+    // the list is emptied.
+    static constexpr int blockShift = 25;
+    static constexpr std::size_t blockBytes = std::size_t(1) << blockShift;
 
     int m_cols = 0;
     int m_rows = 0;
     int m_checkCol = -1;
-    std::vector<char> m_arena;
-    std::vector<uint64_t> m_rowStart; // per row: arena offset of its texts
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_lastBlockUsed = 0;
+    std::vector<uint64_t> m_rowStart; // per row: block << blockShift | offset of its texts
     std::vector<uint16_t> m_cellEnd;  // per cell: end offset inside its row
     std::vector<uint8_t> m_flags;     // per row
     QHash<qint64, QString> m_loose;   // cells written one by one
@@ -78,5 +98,13 @@ template <typename F> void GridStore::forEachInColumn(int col, F&& f) const
             }
         }
         f(bulkCell(col, row));
+    }
+}
+
+template <typename F> void GridStore::forEachLooseCell(F&& f) const
+{
+    for (auto it = m_loose.constBegin(); it != m_loose.constEnd(); ++it) {
+        const QByteArray utf8 = it->toUtf8();
+        f(int(it.key() & 0xFFFF), QByteArrayView(utf8));
     }
 }

@@ -1,12 +1,12 @@
 #include "widgets/StringGrid.h"
 
 #include "widgets/CheckHeaderView.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/StringGridDelegate.h"
 #include "widgets/TabChain.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
-#include <vector>
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -279,58 +278,26 @@ void StringGrid::endFill()
 
 void StringGrid::autoSizeColumns(int padding)
 {
-    const QFontMetrics body(font());
-    QFont headerFont = horizontalHeader()->font();
-    const QFontMetrics head(headerFont);
-    // Advances of the characters met, looked up once each: a million-row list
-    // is measured without shaping every text.
-    std::vector<int16_t> advance(0x10000, -1);
-    int maxPerByte = 0;
-    for (int c = 0x20; c < 0x7f; ++c)
-        maxPerByte = std::max(maxPerByte, body.horizontalAdvance(QChar(c)));
-    const auto width = [&](QByteArrayView utf8) {
-        int w = 0;
-        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-        const auto* end = p + utf8.size();
-        while (p < end) {
-            char32_t cp;
-            if (*p < 0x80) {
-                cp = *p++;
-            } else if ((*p & 0xE0) == 0xC0 && end - p >= 2) {
-                cp = char32_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
-                p += 2;
-            } else if ((*p & 0xF0) == 0xE0 && end - p >= 3) {
-                cp = char32_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-                p += 3;
-            } else {
-                // Outside the basic plane (or broken): measure it directly.
-                const int n = (*p & 0xF8) == 0xF0 ? 4 : 1;
-                const int len = int(std::min<std::ptrdiff_t>(n, end - p));
-                w += body.horizontalAdvance(
-                    QString::fromUtf8(reinterpret_cast<const char*>(p), len));
-                p += len;
-                continue;
-            }
-            int16_t& a = advance[cp];
-            if (a < 0)
-                a = int16_t(body.horizontalAdvance(QChar(cp)));
-            w += a;
-        }
-        return w;
-    };
-    const int boxWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 8;
+    ColumnWidths widths(*this);
     const GridStore& cells = store();
-    for (int col = 0; col < cells.colCount(); ++col) {
-        int widest = head.horizontalAdvance(cells.cell(col, 0)) + 8;
-        // Characters of the widest kind take more bytes than ASCII does, so a
-        // text whose bytes times the widest ASCII advance cannot beat the
-        // widest so far is skipped unmeasured.
-        cells.forEachInColumn(col, [&](QByteArrayView utf8) {
-            if (utf8.isEmpty() || qsizetype(maxPerByte) * utf8.size() <= widest)
-                return;
-            widest = std::max(widest, width(utf8) + 8);
-        });
-        if (col == cells.checkColumn())
+    for (int col = 0; col < cells.colCount(); ++col)
+        cells.forEachInColumn(col, [&](QByteArrayView utf8) { widths.measure(col, utf8); });
+    applyWidths(widths, padding);
+}
+
+void StringGrid::autoSizeColumns(int padding, ColumnWidths& bodyMeasured)
+{
+    store().forEachLooseCell(
+        [&](int col, QByteArrayView utf8) { bodyMeasured.measure(col, utf8); });
+    applyWidths(bodyMeasured, padding);
+}
+
+void StringGrid::applyWidths(const ColumnWidths& widths, int padding)
+{
+    const int boxWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 8;
+    for (int col = 0; col < colCount(); ++col) {
+        int widest = widths.widest(col);
+        if (col == checkColumn())
             widest = std::max(widest, boxWidth);
         setColumnWidth(col, widest + padding);
     }

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+class ColumnWidths;
 class QMenu;
 class StringGridDelegate;
 
@@ -111,6 +112,10 @@ public:
 
     // Sizes each column to its widest text (header included) plus padding.
     void autoSizeColumns(int padding);
+    // The same for a body whose rows were measured as they were written
+    // with fillRowUtf8: only the cells written one by one (a total row, say)
+    // are measured here. Texts written over measured rows are not taken back.
+    void autoSizeColumns(int padding, ColumnWidths& bodyMeasured);
 
     void setPopupMenu(QMenu* menu);
     // The grid on which a popup menu was last opened.
@@ -146,6 +151,7 @@ private:
     // its first) it leaves the grid instead of wrapping around inside it.
     bool atTabEdge(bool forward) const;
     void toggleAllFromHeader();
+    void applyWidths(const ColumnWidths& widths, int padding);
 
     StringGridModel* m_model;
     StringGridDelegate* m_delegate;

@@ -217,10 +217,17 @@ private slots:
             QVERIFY(l.total->grid->getCheckBoxState(0, row, &checked));
             QVERIFY(!checked);
         }
-        // Columns are sized to their widest text plus 10.
+        // Columns are sized to their widest text plus 10, measured as the
+        // rows came in exactly as a measure of the filled grid would.
         const QFontMetrics fm(l.total->grid->font());
         QVERIFY(l.total->grid->columnWidth(2) >=
                 fm.horizontalAdvance(QStringLiteral("홍대 멀티방")) + 10);
+        QList<int> widths;
+        for (int col = 0; col < l.total->grid->colCount(); ++col)
+            widths << l.total->grid->columnWidth(col);
+        l.total->grid->autoSizeColumns(10);
+        for (int col = 0; col < l.total->grid->colCount(); ++col)
+            QCOMPARE(l.total->grid->columnWidth(col), widths[col]);
     }
 
     // Each amount fits its INT column; the sums of a list need not.

@@ -81,9 +81,7 @@ private slots:
     {
         GridStore s;
         s.reset(3, 1);
-        const char* header[] = {"No.", "사업장"};
-        const std::size_t lengths[] = {3, strlen(header[1])};
-        s.fillRowUtf8(0, 1, header, lengths, 2);
+        fill(s, 0, {"No.", "사업장"});
         s.setCell(0, 0, QStringLiteral("box"));
         s.setRowCount(1000);
         for (int row = 1; row < 1000; ++row)
@@ -104,6 +102,33 @@ private slots:
         s.setRowCount(1000);
         QVERIFY(s.cell(2, 999).isEmpty());
         QVERIFY(!s.isMarked(5));
+    }
+
+    // A long list's texts fill several blocks; a row that does not fit in
+    // what is left of a block begins the next one, whole.
+    void aListLongerThanABlockReadsBackWhole()
+    {
+        GridStore s;
+        s.reset(3, 1);
+        fill(s, 0, {"No.", "사업장"});
+        // 700 rows of about 60,000 bytes: over 40 MB.
+        const auto text = [](int row) {
+            return QByteArray(60000 - row, char('a' + row % 26)) + QByteArray::number(row);
+        };
+        constexpr int rows = 700;
+        s.setRowCount(rows + 1);
+        for (int row = 1; row <= rows; ++row)
+            fill(s, row, {QByteArray::number(row), text(row)});
+        for (int row = 1; row <= rows; ++row) {
+            QCOMPARE(s.cell(1, row), QString::number(row));
+            QVERIFY2(s.cell(2, row).toUtf8() == text(row), qPrintable(QString::number(row)));
+        }
+        s.clearBody();
+        QCOMPARE(s.cell(2, 0), QStringLiteral("사업장"));
+        QVERIFY(s.cell(2, rows).isEmpty());
+        fill(s, 1, {"1", "홍대"});
+        QCOMPARE(s.cell(2, 1), QStringLiteral("홍대"));
+        QCOMPARE(s.cell(1, 0), QStringLiteral("No."));
     }
 
     void columnTextsInOrder()

@@ -1,4 +1,5 @@
 #include "support/Composing.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/StringGrid.h"
 #include "widgets/StringGridDelegate.h"
 
@@ -132,6 +133,72 @@ class TestStringGrid : public QObject
     }
 
 private slots:
+    // A list measured while its rows were written is sized as a measure of
+    // the whole grid afterwards sizes it: the header, every row and a total
+    // row written cell by cell all count.
+    void columnsMeasuredWhileFilledAsAfterwards_data()
+    {
+        QTest::addColumn<QList<QByteArrayList>>("rows");
+        QTest::addColumn<QStringList>("totalRow");
+        QTest::newRow("plain") << QList<QByteArrayList>{{"1", "ab"}, {"22", "abcdef"}, {"3", "x"}}
+                               << QStringList{"", "합계"};
+        QTest::newRow("hangul") << QList<QByteArrayList>{{"1", "강남 1호점 PC방"},
+                                                         {"2", "홍대 멀티방"}}
+                                << QStringList{"", "총"};
+        QTest::newRow("header widest")
+            << QList<QByteArrayList>{{"1", "x"}, {"2", "y"}} << QStringList{"", ""};
+        QTest::newRow("total row widest") << QList<QByteArrayList>{{"1", "x"}, {"2", "y"}}
+                                          << QStringList{"12345678901234567890", "매출합계"};
+        QTest::newRow("outside the basic plane")
+            << QList<QByteArrayList>{{"😍😍😍", "\xF0\xA0\x80\x80"}, {"1", "a😍b"}}
+            << QStringList{"", ""};
+        QTest::newRow("null and empty")
+            << QList<QByteArrayList>{{QByteArray(), ""}, {"", QByteArray()}, {"WWW", "iii"}}
+            << QStringList{"", ""};
+        QTest::newRow("row too long for the compact form")
+            << QList<QByteArrayList>{{"1", QByteArray(70000, 'x')}, {"2", "y"}}
+            << QStringList{"", ""};
+    }
+
+    void columnsMeasuredWhileFilledAsAfterwards()
+    {
+        QFETCH(QList<QByteArrayList>, rows);
+        QFETCH(QStringList, totalRow);
+        StringGrid grid(3, 1);
+        grid.setCheckColumn(0);
+        grid.setCell(1, 0, QStringLiteral("No."));
+        grid.setCell(2, 0, QStringLiteral("사업장 이름"));
+        ColumnWidths widths(grid);
+        GridStore& cells = grid.store();
+        for (const QByteArrayList& texts : rows) {
+            const int row = cells.rowCount();
+            cells.setRowCount(row + 1);
+            const char* values[] = {texts[0].isNull() ? nullptr : texts[0].constData(),
+                                    texts[1].isNull() ? nullptr : texts[1].constData()};
+            const std::size_t lengths[] = {std::size_t(texts[0].size()),
+                                           std::size_t(texts[1].size())};
+            cells.fillRowUtf8(row, 1, values, lengths, 2);
+            widths.measureRow(1, values, lengths, 2);
+        }
+        const int total = cells.rowCount();
+        grid.setCell(1, total, totalRow[0]);
+        grid.setCell(2, total, totalRow[1]);
+        grid.endFill();
+        grid.autoSizeColumns(10, widths);
+        QList<int> measuredWhileFilled;
+        for (int col = 0; col < grid.colCount(); ++col)
+            measuredWhileFilled << grid.columnWidth(col);
+        grid.autoSizeColumns(10);
+        QList<int> measuredAfterwards;
+        for (int col = 0; col < grid.colCount(); ++col)
+            measuredAfterwards << grid.columnWidth(col);
+        QCOMPARE(measuredWhileFilled, measuredAfterwards);
+        const QFontMetrics head(grid.horizontalHeader()->font());
+        QVERIFY(grid.columnWidth(2) >= head.horizontalAdvance(grid.cell(2, 0)) + 10);
+        const QFontMetrics body(grid.font());
+        QVERIFY(grid.columnWidth(1) >= body.horizontalAdvance(totalRow[0]) + 10);
+    }
+
     void currentCellIsBoldOnlyWhenAsked_data()
     {
         QTest::addColumn<bool>("bold");
