@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -86,6 +87,13 @@ Settings loadSettings(const QStringList& folders, QString* found)
             refuse(path, n + 1, QStringLiteral("[database] 구역 밖의 설정입니다"));
         const QString key = line.left(eq).trimmed().toLower();
         const QString value = line.mid(eq + 1).trimmed();
+        // "host = db1  # the shop's server" would make the comment part of
+        // the host: comments stand on lines of their own.
+        static const QRegularExpression trailingComment(QStringLiteral("\\s[#;]"));
+        if (value.contains(trailingComment))
+            refuse(path, n + 1,
+                   QStringLiteral("값 뒤에 주석을 둘 수 없습니다. 주석은 # 또는 ;로 시작하는 줄에 "
+                                  "따로 적어 주세요"));
         if (key == u"host") {
             if (value.isEmpty())
                 refuse(path, n + 1, QStringLiteral("host가 비어 있습니다"));
@@ -114,14 +122,22 @@ Settings loadSettings(const QStringList& folders, QString* found)
             refuse(path, n + 1, QStringLiteral("알 수 없는 키입니다: %1").arg(key));
         }
     }
-    // A password that others can read is no secret: refuse rather than use it.
+    // A password that others can read is no secret, and settings that others
+    // can write could point the program at their own server: refuse rather
+    // than use them.
     struct stat st;
-    if (hasPassword && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
-        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        refuse(path, 0,
-               QStringLiteral("비밀번호가 들어 있는 설정 파일을 소유자 아닌 사용자도 읽을 수 "
-                              "있습니다. 'chmod 600 %1'로 권한을 고친 뒤 다시 시작하세요")
-                   .arg(path));
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (hasPassword && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            refuse(path, 0,
+                   QStringLiteral("비밀번호가 들어 있는 설정 파일을 소유자 아닌 사용자도 읽을 수 "
+                                  "있습니다. 'chmod 600 %1'로 권한을 고친 뒤 다시 시작하세요")
+                       .arg(path));
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            refuse(path, 0,
+                   QStringLiteral("설정 파일을 소유자 아닌 사용자도 고칠 수 있습니다. 'chmod "
+                                  "go-w %1'로 권한을 고친 뒤 다시 시작하세요")
+                       .arg(path));
+    }
     return s;
 }
 

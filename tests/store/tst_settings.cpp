@@ -50,8 +50,8 @@ private slots:
         const QString beside = folder("beside");
         const QString user = folder("user");
         const QString system = folder("system");
-        write(user, "# the shop's server\n[Database]\nHOST = db1, db2:3307\n port=3310\n"
-                    "user = telu_app\n");
+        write(user, "# the shop's server\n[Database]\n; both nodes\nHOST = db1, db2:3307\n "
+                    "port=3310\nuser = telu_app\n");
         write(system, "[database]\nhost = elsewhere\n");
         QString found;
         Settings s = store::loadSettings({beside, user, system}, &found);
@@ -95,6 +95,22 @@ private slots:
             << QByteArray("[database]\ntimeout = 30s\n") << owner << "timeout";
         QTest::newRow("timeout beyond an hour")
             << QByteArray("[database]\ntimeout = 3601\n") << owner << "timeout";
+        // A comment behind a value would become part of it.
+        QTest::newRow("# comment after a host")
+            << QByteArray("[database]\nhost = db1  # the shop's server\n") << owner
+            << "2번째 줄: 값 뒤에 주석을";
+        QTest::newRow("; comment after a port") << QByteArray("[database]\nport = 3306 ; default\n")
+                                                << owner << "2번째 줄: 값 뒤에 주석을";
+        QTest::newRow("tab and # after a password")
+            << QByteArray("[database]\npassword = secret\t# keep\n") << owner << "값 뒤에 주석을";
+        // Settings that others may change could send the program elsewhere,
+        // password or not.
+        QTest::newRow("writable by the group, no password")
+            << QByteArray("[database]\nhost = db1\n") << (owner | int(QFile::WriteGroup))
+            << "chmod go-w";
+        QTest::newRow("writable by everyone, no password")
+            << QByteArray("[database]\nhost = db1\n")
+            << (everyone | int(QFile::WriteGroup | QFile::WriteOther)) << "chmod go-w";
     }
 
     void unusableFilesAreRefused()
