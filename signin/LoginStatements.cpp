@@ -2,14 +2,25 @@
 
 #include "store/Convert.h"
 
+#include <QCryptographicHash>
+
 namespace signin {
+
+QString passwordDigest(const QString& password)
+{
+    if (password.isEmpty())
+        return QString();
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray twice = QCryptographicHash::hash(once, QCryptographicHash::Sha1);
+    return u'*' + QString::fromLatin1(twice.toHex().toUpper());
+}
 
 QString signInStatement(const QString& id, const QString& password)
 {
     return QStringLiteral("SELECT ID, NAME, WORK_ID, WORK_GB, WORK_BEGIN, WORK_END, LEVEL_ID "
                           "FROM member WHERE ID = ") +
-           store::quoted(id) + QStringLiteral(" and PASSWORD = password(") +
-           store::quoted(password) + QStringLiteral(")");
+           store::quoted(id) + QStringLiteral(" and PASSWORD = ") +
+           store::quoted(passwordDigest(password));
 }
 
 } // namespace signin

@@ -4,8 +4,14 @@
 
 namespace signin {
 
-// The account row of an ID whose stored hash matches what the server's
-// password() makes of the typed password. Both values go in untrimmed.
+// What the server's PASSWORD() makes of a password in its default format:
+// "*" and the upper-case hex of SHA-1 of SHA-1 of its UTF-8 bytes; empty for
+// an empty password. Computed here, so that the typed password never goes
+// into a statement, over the network or into a server's log.
+QString passwordDigest(const QString& password);
+
+// The account row of an ID whose stored hash is the digest of the typed
+// password. Both values go in untrimmed.
 QString signInStatement(const QString& id, const QString& password);
 
 } // namespace signin

@@ -139,16 +139,21 @@ private slots:
         QString error;
         QVERIFY2(testdb::setUp(QStringLiteral("t_signin"), &error), qPrintable(error));
         // Backslashes go in through CHAR(92) so that no client escaping rule matters.
-        testdb::exec(QStringLiteral(
-            "INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, WORK_GB, WORK_BEGIN, WORK_END,"
-            " LEVEL_ID) VALUES"
-            " ('kim', PASSWORD('pw'), '김철수', 'PC01', 'PC방', '1899-12-30 09:30:00',"
-            "  '1899-12-30 18:00:00', 4),"
-            " ('o''brien', PASSWORD('it''s'), 'O''Brien', 'MU01', NULL, NULL, NULL, 2),"
-            " (CONCAT('back', CHAR(92), 'slash'), PASSWORD(CONCAT('a', CHAR(92), 'b')),"
-            "  'Back', 'CO01', NULL, NULL, NULL, 3),"
-            " ('  lead', PASSWORD('  pw'), 'Lead', 'MA01', NULL, NULL, NULL, 5),"
-            " ('nul', PASSWORD('pw'), NULL, NULL, NULL, NULL, NULL, NULL)"));
+        testdb::exec(
+            QStringLiteral(
+                "INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, WORK_GB, WORK_BEGIN, WORK_END,"
+                " LEVEL_ID) VALUES"
+                " ('kim', PASSWORD('pw'), '김철수', 'PC01', 'PC방', '1899-12-30 09:30:00',"
+                "  '1899-12-30 18:00:00', 4),"
+                " ('o''brien', PASSWORD('it''s'), 'O''Brien', 'MU01', NULL, NULL, NULL, 2),"
+                " (CONCAT('back', CHAR(92), 'slash'), PASSWORD(CONCAT('a', CHAR(92), 'b')),"
+                "  'Back', 'CO01', NULL, NULL, NULL, 3),"
+                " ('  lead', PASSWORD('  pw'), 'Lead', 'MA01', NULL, NULL, NULL, 5),"
+                " ('nul', PASSWORD('pw'), NULL, NULL, NULL, NULL, NULL, NULL),"
+                " ('한글', PASSWORD(CONVERT(UNHEX('%1') USING utf8mb4)), '한', 'PC01', NULL, NULL,"
+                "  NULL, 4),"
+                " ('long', PASSWORD(REPEAT('가', 200)), 'Long', 'PC01', NULL, NULL, NULL, 4)")
+                .arg(QString::fromLatin1(QStringLiteral("비밀 번호").toUtf8().toHex())));
         QVERIFY(m_dir.isValid());
         m_ini = m_dir.filePath(QStringLiteral("User.ini"));
         m_folders = {m_dir.path(), m_dir.filePath(QStringLiteral("config"))};
@@ -168,14 +173,42 @@ private slots:
         QTest::addColumn<QString>("statement");
         const QString head = QStringLiteral("SELECT ID, NAME, WORK_ID, WORK_GB, WORK_BEGIN, "
                                             "WORK_END, LEVEL_ID FROM member WHERE ID = ");
+        // The typed password never stands in the statement: its digest does.
         QTest::newRow("plain") << "kim"
-                               << "pw" << head + "'kim' and PASSWORD = password('pw')";
-        QTest::newRow("quotes doubled")
+                               << "pw"
+                               << head + "'kim' and PASSWORD = "
+                                         "'*D821809F681A40A6E379B50D0463EFAE20BDD122'";
+        QTest::newRow("quotes doubled, password digested")
             << "a'b"
-            << "'x''" << head + "'a''b' and PASSWORD = password('''x''''')";
+            << "'x''" << head + "'a''b' and PASSWORD = '" + signin::passwordDigest("'x''") + "'";
         QTest::newRow("backslash kept, blanks kept")
             << " a\\"
-            << "\\' " << head + "' a\\' and PASSWORD = password('\\'' ')";
+            << "\\' " << head + "' a\\' and PASSWORD = '" + signin::passwordDigest("\\' ") + "'";
+        QTest::newRow("empty password") << "kim"
+                                        << "" << head + "'kim' and PASSWORD = ''";
+    }
+
+    // The digest is what the server's PASSWORD() gives, for every kind of
+    // password: stored accounts sign in as before.
+    void digestIsTheServersPassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("ascii") << "admin123";
+        QTest::newRow("korean") << "비밀번호한글";
+        QTest::newRow("quotes and backslash") << "it's \\ \"q\"";
+        QTest::newRow("200 characters") << QString(200, u'가');
+        QTest::newRow("blanks") << "  pw  ";
+        QTest::newRow("empty") << "";
+    }
+
+    void digestIsTheServersPassword()
+    {
+        QFETCH(QString, password);
+        // The password goes to the server as hex: no client quoting rule matters.
+        const QString server =
+            testdb::value(QStringLiteral("SELECT PASSWORD(CONVERT(UNHEX('%1') USING utf8mb4))")
+                              .arg(QString::fromLatin1(password.toUtf8().toHex())));
+        QCOMPARE(signin::passwordDigest(password), server == u"NULL" ? QString() : server);
     }
 
     void signInStatement()
@@ -224,6 +257,10 @@ private slots:
         QTest::newRow("escaped quote injection") << "kim\\' OR 1=1 -- "
                                                  << "x"
                                                  << "";
+        QTest::newRow("korean password") << "한글"
+                                         << "비밀 번호"
+                                         << "한글";
+        QTest::newRow("200 characters") << "long" << QString(200, u'가') << "long";
     }
 
     void credentialCheck()
@@ -247,6 +284,33 @@ private slots:
             QCOMPARE(dialog->result(), 1);
             QCOMPARE(dialog->rc_LoginInfo.sLogin_ID, signedInAs);
         }
+    }
+
+    // The server's general log records every statement of a sign-in: the
+    // typed password is in none of them, right or wrong.
+    void typedPasswordNeverReachesTheServersLog()
+    {
+        testdb::exec(QStringLiteral("SET GLOBAL general_log = 0; TRUNCATE mysql.general_log; SET "
+                                    "GLOBAL log_output = 'TABLE'; SET GLOBAL general_log = 1"));
+        const auto off =
+            qScopeGuard([] { testdb::exec(QStringLiteral("SET GLOBAL general_log = 0")); });
+        for (const char* password : {"pw", "TypedSecret7731"}) {
+            auto dialog = shownDialog();
+            fill(dialog.get(), QStringLiteral("kim"), QString::fromLatin1(password));
+            QTest::keyClick(child<QLineEdit>(dialog.get(), "RzEdit_password"), Qt::Key_Return);
+        }
+        QCOMPARE(testdb::value(QStringLiteral(
+                     // The patterns are put together, so that this statement, logged
+                     // too, does not match itself.
+                     "SELECT COUNT(*) FROM mysql.general_log WHERE CONVERT(argument USING "
+                     "utf8mb4) LIKE CONCAT('%Typed', 'Secret7731%') OR CONVERT(argument USING "
+                     "utf8mb4) LIKE CONCAT('%PASSWORD(', \"'pw'\", '%')")),
+                 QStringLiteral("0"));
+        // The sign-in was logged at all: the log is on.
+        QVERIFY(testdb::value(QStringLiteral("SELECT COUNT(*) FROM mysql.general_log WHERE "
+                                             "CONVERT(argument USING utf8mb4) LIKE "
+                                             "'%FROM member WHERE ID = ''kim''%'"))
+                    .toInt() >= 2);
     }
 
     void successFillsRecordAndDropsConnection()
