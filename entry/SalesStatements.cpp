@@ -151,7 +151,9 @@ QString workListSql()
 
 QString memberCheckSql(const QString& memberId)
 {
-    return QStringLiteral("SELECT * FROM member WHERE ID = ") + quoted(memberId);
+    // The ID alone: the program's account may not read every column of
+    // member (the password hashes).
+    return QStringLiteral("SELECT ID FROM member WHERE ID = ") + quoted(memberId);
 }
 
 QString spendLoadSql(int salesId)

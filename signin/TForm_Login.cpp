@@ -236,7 +236,17 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
         UniQuery1->setConnection(UniConnection1.get());
         UniQuery1->close();
         UniQuery1->setSql(signin::signInStatement(id, password));
-        UniQuery1->open();
+        try {
+            UniQuery1->open();
+        } catch (const store::Failure& failure) {
+            // A database set up before the comparison had a function of its
+            // own: 1305 (no such function), 1370 (execute denied, which the
+            // server says first when the function is missing).
+            if (failure.code() != 1305 && failure.code() != 1370)
+                throw;
+            UniQuery1->setSql(signin::signInStatementWithoutFunction(id, password));
+            UniQuery1->open();
+        }
         if (UniQuery1->recordCount() != 0) {
             // Filled apart and taken whole, so a failing column leaves no half record.
             TLoginInfo info;

@@ -115,7 +115,7 @@ private slots:
                "'김''철수', 20140118);";
         QTest::newRow("member check quotes the typed ID")
             << entry::memberCheckSql(QStringLiteral("x' OR '1'='1"))
-            << "SELECT * FROM member WHERE ID = 'x'' OR ''1''=''1'";
+            << "SELECT ID FROM member WHERE ID = 'x'' OR ''1''=''1'";
         QTest::newRow("changed stored line")
             << entry::spendUpdateSql(43, jan18,
                                      line(9, QStringLiteral("물"), 500, QStringLiteral("a'b")))

@@ -173,19 +173,34 @@ private slots:
         QTest::addColumn<QString>("statement");
         const QString head = QStringLiteral("SELECT ID, NAME, WORK_ID, WORK_GB, WORK_BEGIN, "
                                             "WORK_END, LEVEL_ID FROM member WHERE ID = ");
-        // The typed password never stands in the statement: its digest does.
+        // The typed password never stands in the statement: its digest does,
+        // compared on the server by a function with the administrator's rights.
         QTest::newRow("plain") << "kim"
                                << "pw"
-                               << head + "'kim' and PASSWORD = "
-                                         "'*D821809F681A40A6E379B50D0463EFAE20BDD122'";
+                               << head + "'kim' and telu_password_matches(ID, "
+                                         "'*D821809F681A40A6E379B50D0463EFAE20BDD122') = 1";
         QTest::newRow("quotes doubled, password digested")
             << "a'b"
-            << "'x''" << head + "'a''b' and PASSWORD = '" + signin::passwordDigest("'x''") + "'";
+            << "'x''"
+            << head + "'a''b' and telu_password_matches(ID, '" + signin::passwordDigest("'x''") +
+                   "') = 1";
         QTest::newRow("backslash kept, blanks kept")
             << " a\\"
-            << "\\' " << head + "' a\\' and PASSWORD = '" + signin::passwordDigest("\\' ") + "'";
-        QTest::newRow("empty password") << "kim"
-                                        << "" << head + "'kim' and PASSWORD = ''";
+            << "\\' "
+            << head + "' a\\' and telu_password_matches(ID, '" + signin::passwordDigest("\\' ") +
+                   "') = 1";
+        QTest::newRow("empty password")
+            << "kim"
+            << "" << head + "'kim' and telu_password_matches(ID, '') = 1";
+    }
+
+    void signInStatementWithoutFunction()
+    {
+        QCOMPARE(
+            signin::signInStatementWithoutFunction(QStringLiteral("o'k"), QStringLiteral("pw")),
+            QStringLiteral("SELECT ID, NAME, WORK_ID, WORK_GB, WORK_BEGIN, WORK_END, LEVEL_ID "
+                           "FROM member WHERE ID = 'o''k' and PASSWORD = "
+                           "'*D821809F681A40A6E379B50D0463EFAE20BDD122'"));
     }
 
     // The digest is what the server's PASSWORD() gives, for every kind of
@@ -311,6 +326,21 @@ private slots:
                                              "CONVERT(argument USING utf8mb4) LIKE "
                                              "'%FROM member WHERE ID = ''kim''%'"))
                     .toInt() >= 2);
+    }
+
+    // A database set up before the comparison had a function of its own (an
+    // older installation, whose account may still read the hashes): the
+    // sign-in compares in the statement instead.
+    void signInWithoutTheFunction()
+    {
+        testdb::exec(QStringLiteral("GRANT SELECT ON member TO 'telu_app'@'%'; DROP FUNCTION "
+                                    "telu_password_matches"));
+        const auto restore = qScopeGuard([] { testdb::reloadAccounts(); });
+        auto dialog = shownDialog();
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        QTest::keyClick(child<QLineEdit>(dialog.get(), "RzEdit_password"), Qt::Key_Return);
+        QCOMPARE(dialog->result(), 1);
+        QCOMPARE(dialog->rc_LoginInfo.sLogin_ID, QStringLiteral("kim"));
     }
 
     void successFillsRecordAndDropsConnection()

@@ -85,6 +85,13 @@ private slots:
     {
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) AS n FROM member WHERE ID = 'kim'")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) AS n FROM work WHERE ID = 'PC01'")), 1);
+        // The sign-in's comparison, without the hash leaving the server.
+        testdb::exec(
+            QStringLiteral("UPDATE member SET PASSWORD = PASSWORD('pw') WHERE ID = 'kim'"));
+        QCOMPARE(count(QStringLiteral("SELECT telu_password_matches('kim', "
+                                      "'*D821809F681A40A6E379B50D0463EFAE20BDD122') AS n")),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT telu_password_matches('kim', '*00') AS n")), 0);
 
         app.execute(QStringLiteral("INSERT INTO sales (WORK_ID, MEMBER_ID, SALE_AMT) "
                                    "VALUES ('PC01', 'kim', 1000)"));
@@ -118,6 +125,13 @@ private slots:
         QTest::newRow("empty table") << "TRUNCATE TABLE sales" << table;
         QTest::newRow("read another database") << "SELECT * FROM t_grants_other.t" << table;
         QTest::newRow("read accounts") << "SELECT * FROM mysql.user" << table;
+        // The staff's password hashes stay with the server: the sign-in
+        // compares through a function with the administrator's rights.
+        const unsigned int column = 1143;
+        QTest::newRow("read password hashes") << "SELECT PASSWORD FROM member" << column;
+        QTest::newRow("read every column of staff") << "SELECT * FROM member" << table;
+        QTest::newRow("hashes through a condition")
+            << "SELECT ID FROM member WHERE PASSWORD LIKE '*A%'" << column;
         QTest::newRow("create database") << "CREATE DATABASE t_grants_new" << database;
     }
 

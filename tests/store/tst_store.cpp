@@ -84,7 +84,8 @@ private slots:
         Connection c;
         c.configureFromSettings();
         Query q(&c);
-        q.setSql(QStringLiteral("SELECT * FROM member ORDER BY ID"));
+        q.setSql(QStringLiteral(
+            "SELECT ID, NAME, LEVEL_ID, WORK_BEGIN, WORK_END FROM member ORDER BY ID"));
         q.open();
         QCOMPARE(q.recordCount(), 2);
         QCOMPARE(q.asString(QStringLiteral("name")), QStringLiteral("김철수"));

@@ -99,6 +99,29 @@ QString databaseName()
     return g_name;
 }
 
+namespace {
+
+// store/accounts.sql on the test database: the program's account and grants.
+bool runAccounts()
+{
+    QFile accounts(QStringLiteral(TELU_SOURCE_DIR "/store/accounts.sql"));
+    accounts.open(QIODevice::ReadOnly);
+    bool ok;
+    run({g_name},
+        QStringLiteral("SET @telu_app_password = '%1';\n").arg(programPassword).toUtf8() +
+            accounts.readAll(),
+        &ok);
+    return ok;
+}
+
+} // namespace
+
+void reloadAccounts()
+{
+    if (!runAccounts())
+        qFatal("store/accounts.sql failed on %s", qPrintable(g_name));
+}
+
 bool setUp(const QString& name, QString* error)
 {
     if (port() == 0) {
@@ -110,8 +133,6 @@ bool setUp(const QString& name, QString* error)
     g_name = name;
     QFile schema(QStringLiteral(TELU_SOURCE_DIR "/store/schema.sql"));
     schema.open(QIODevice::ReadOnly);
-    QFile accounts(QStringLiteral(TELU_SOURCE_DIR "/store/accounts.sql"));
-    accounts.open(QIODevice::ReadOnly);
     bool ok;
     run({},
         QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1` CHARACTER SET utf8mb4;")
@@ -123,10 +144,7 @@ bool setUp(const QString& name, QString* error)
     // The program's statements run under its own account, as installed: a
     // grant it lacks fails the test that needs it.
     if (ok)
-        run({name},
-            QStringLiteral("SET @telu_app_password = '%1';\n").arg(programPassword).toUtf8() +
-                accounts.readAll(),
-            &ok);
+        ok = runAccounts();
     if (!ok) {
         if (error)
             *error = QStringLiteral("could not create the test database");

@@ -29,6 +29,10 @@ unsigned int nodePort(int n);
 // Points the program's settings at its server again.
 void redirectProgram();
 
+// Runs store/accounts.sql on the test database again: the program's account,
+// its grants and the sign-in's function as the script makes them.
+void reloadAccounts();
+
 // While it lives, the program's settings name a server that cannot be
 // reached: connections configured from them fail to connect.
 class ServerAway
