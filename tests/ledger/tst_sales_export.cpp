@@ -126,7 +126,10 @@ private slots:
         for (const QVariant& v : rows[1])
             headers << v.toString();
         QCOMPARE(headers, SalesListPage::headers.mid(1));
-        QCOMPARE(rows[2][0], QVariant(1.0));
+        // The record's id as the server gave it: a cluster steps ids by its
+        // node count, and a node restarted by another test moves the offset.
+        QCOMPARE(rows[2][0],
+                 QVariant(testdb::value(QStringLiteral("SELECT MIN(ID) FROM sales")).toDouble()));
         QCOMPARE(rows[2][1], QVariant(QStringLiteral("강남 PC방")));
         QCOMPARE(rows[2][2], QVariant(QStringLiteral("2014-01-17")));
         QCOMPARE(rows[2][6], QVariant(350000.0));

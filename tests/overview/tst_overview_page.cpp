@@ -530,16 +530,15 @@ private slots:
         QCOMPARE(open.status.text(), status);
     }
 
-    void largeMonthFillsQuickly()
+    // A month of 300 workplaces fills, scrolls to its end and paints; its
+    // time is measured in bench/, not here.
+    void largeMonthFillsAndPaints()
     {
         const MonthOverview o = ovfixture::fullMonth(2026, 12, 300);
-        QElapsedTimer timer;
-        timer.start();
         m_page->setOverview(o);
         m_page->calendarView->verticalScrollBar()->setValue(
             m_page->calendarView->verticalScrollBar()->maximum());
-        m_page->grab();
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!m_page->grab().isNull());
         QCOMPARE(calendar()->rowCount(), 301);
     }
 };

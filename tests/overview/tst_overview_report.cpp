@@ -124,12 +124,8 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("large.pdf"));
         const MonthOverview o = ovfixture::fullMonth(2026, 12, 300);
-        QElapsedTimer timer;
-        timer.start();
+        // Its time is measured in bench/, not here.
         OverviewReport(o, BusinessKind::All).writePdf(path);
-        const qint64 ms = timer.elapsed();
-        qInfo("300 workplaces x 31 days: %lld ms", ms);
-        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
         const QString text = pdfText(path);
         const int pages = pdfPages(path);
         QVERIFY(pages > 10);
