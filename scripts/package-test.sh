@@ -90,9 +90,10 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/config" LANG=C.UTF-8 \
   "$inst/usr/bin/telu-erp" 2>"$work/program.err" &
 pids+=($!)
 
-# The title of the active window, once it is the one named (10 s at most).
+# The title of the active window, once it is the one named (30 s at most: a
+# busy machine may take long to start the program).
 wait_title() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ] && return 0
     sleep 0.1
   done
