@@ -63,7 +63,9 @@ PY
 start() {
   local port=${1:?missing PORT}
   if alive && client -e 'SELECT 1' >/dev/null 2>&1; then
-    return 0
+    # One started before its folder had TLS is started again with it.
+    if [ "$tls" = off ] || [ -f "$dir/tls-on" ]; then return 0; fi
+    stop
   fi
   # A crash leaves a stale pid file and socket behind.
   if alive; then kill "$(cat "$pidf")" 2>/dev/null || true; sleep 1; fi
