@@ -162,6 +162,8 @@ st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
         pinCertificate(target);
         tls::apply(h, target.tls);
         connected = async::realConnect(h, target, bound);
+        if (connected)
+            tls::keepNonBlocking(h);
         // A Galera node: skip one that is not part of the working cluster
         // (it refuses every statement), and make each read wait until the
         // writes committed anywhere in the cluster have arrived here. A

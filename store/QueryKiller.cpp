@@ -71,6 +71,7 @@ void QueryKiller::step(int ready)
         return watch(status);
     if (m_stage != Stage::Connecting || !connected)
         return finish();
+    tls::keepNonBlocking(m_handle);
     m_stage = Stage::Killing;
     status =
         mysql_real_query_start(&m_ret, m_handle, m_kill.constData(), (unsigned long)m_kill.size());

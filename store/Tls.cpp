@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <errmsg.h>
+#include <fcntl.h>
 #include <mysql.h>
 
 namespace store::tls {
@@ -40,6 +41,14 @@ void apply(st_mysql* h, const Options& options)
         if (!options.ca.isEmpty())
             mysql_optionsv(h, MYSQL_OPT_SSL_CA, options.ca.constData());
     }
+}
+
+void keepNonBlocking(st_mysql* h)
+{
+    const int fd = int(mysql_get_socket(h));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
 Cause causeOf(unsigned int code, const QString& libraryText)

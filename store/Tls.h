@@ -40,6 +40,12 @@ struct Options
 // Sets the library's TLS options on a handle before it connects.
 void apply(st_mysql* h, const Options& options);
 
+// Connector/C 3.3 leaves the socket blocking after its TLS handshake, so the
+// non-blocking calls would read an encrypted answer blocking, and a silent
+// server would hold the window: the socket is made non-blocking again after
+// each encrypted connect.
+void keepNonBlocking(st_mysql* h);
+
 // Why an encrypted link could not be made.
 enum class Cause
 {
