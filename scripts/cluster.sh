@@ -9,6 +9,8 @@
 #   cluster.sh restart DIR N       start node N again and wait until it has rejoined
 #   cluster.sh sql DIR N [ARGS]    run the mariadb client against node N (statements on stdin)
 # The account is the program's own: root / qlomtx, reachable over TCP.
+# The nodes speak TLS to clients with one certificate for 127.0.0.1 and
+# localhost, signed by the throwaway CA DIR/ca.pem (made by db.sh certs).
 set -euo pipefail
 
 cmd=${1:?usage: cluster.sh start|stop|kill|pause|resume|restart|sql DIR [N] ...}
@@ -46,7 +48,7 @@ client() {
   local n=$1; shift
   [ -s "$dir/ports" ] || { echo "no cluster in $dir; run: cluster.sh start $dir" >&2; exit 1; }
   mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$(sed -n "${n}p" "$dir/ports")" \
-    -uroot -p"$password" "$@"
+    --ssl --skip-ssl-verify-server-cert -uroot -p"$password" "$@"
 }
 
 # "size status state ready" of node N, e.g. "3 Primary Synced ON"; empty if it does not answer.
@@ -152,6 +154,7 @@ start_node() {  # N bootstrap|join
     --bind-address=127.0.0.1 --port="$cport" --skip-name-resolve --max-allowed-packet=256M \
     --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \
     --innodb-flush-log-at-trx-commit=2 --innodb-buffer-pool-size=128M \
+    --ssl-ca="$base/ca.pem" --ssl-cert="$base/server-cert.pem" --ssl-key="$base/server-key.pem" \
     --wsrep-on=ON --wsrep-provider="$provider" --wsrep-cluster-name="$cluster_name" \
     --wsrep-cluster-address="gcomm://$peers" --wsrep-node-address="127.0.0.1:$gport" \
     --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:$gport;ist.recv_addr=127.0.0.1:$iport;pc.recovery=FALSE" \
@@ -223,6 +226,15 @@ settle() {
 start() {
   need_packages
   place_data
+  "$(dirname "$0")/db.sh" certs "$dir"
+  # The nodes read the certificate and its key where they keep their data,
+  # running as mysql when started by root.
+  local f
+  for f in ca.pem server-cert.pem server-key.pem; do
+    [ "$base" = "$dir" ] || cp -p "$dir/$f" "$base/$f"
+    [ -z "$owner" ] || chown "$owner" "$base/$f"
+  done
+  touch "$dir/tls-on"
   [ -s "$dir/all-ports" ] || free_ports >"$dir/all-ports"
   cut -d' ' -f1 "$dir/all-ports" >"$dir/ports"
   # Nodes still in the cluster stay; one cut off from it (no primary component) is restarted.

@@ -70,8 +70,8 @@ sql "$database" <"$inst/usr/share/telu-erp/demo-data.sql"
 { echo "SET @telu_app_password = '$password';"; cat "$inst/usr/share/telu-erp/accounts.sql"; } |
   sql "$database"
 mkdir -p "$work/config/telu-erp" "$work/home"
-(umask 077 && printf '[database]\nhost = 127.0.0.1\nport = %s\nuser = telu_app\npassword = %s\nname = %s\n' \
-  "$(cat "$testdb/port")" "$password" "$database" >"$work/config/telu-erp/telu-erp.conf")
+(umask 077 && printf '[database]\nhost = 127.0.0.1\nport = %s\nuser = telu_app\npassword = %s\nname = %s\ntls = verify\nca = %s\n' \
+  "$(cat "$testdb/port")" "$password" "$database" "$testdb/ca.pem" >"$work/config/telu-erp/telu-erp.conf")
 
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

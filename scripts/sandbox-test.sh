@@ -34,10 +34,17 @@ port=$(setting port)
 [ -n "$port" ] && [ "$port" != 3306 ] || fail "the sandbox took port '$port'"
 [ "$(setting user)" = telu_app ] || fail "the program does not run as telu_app"
 
+[ "$(setting tls)" = verify ] || fail "the program does not check the server's certificate"
+[ -s "$(setting ca)" ] || fail "no CA file at '$(setting ca)'"
+
+# The program's account over the link it uses: encrypted, the certificate
+# checked against the sandbox's CA and 127.0.0.1.
 client() {
   mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -u"$(setting user)" \
-    -p"$(setting password)" "$(setting name)" -N -B "$@"
+    -p"$(setting password)" --ssl-ca="$(setting ca)" --ssl-verify-server-cert \
+    "$(setting name)" -N -B "$@"
 }
+[ -n "$(client -e "SHOW STATUS LIKE 'Ssl_cipher'" | cut -f2)" ] || fail "the link is not encrypted"
 [ "$(client -e 'SELECT COUNT(*) > 0 FROM sales')" = 1 ] || fail "no demo data under telu_app"
 if client -e "INSERT INTO member (ID) VALUES ('intruder')" 2>/dev/null; then
   fail "telu_app may write member"
@@ -47,4 +54,4 @@ fi
 before=$(cat "$conf")
 "$root/scripts/sandbox.sh" start >/dev/null
 [ "$(cat "$conf")" = "$before" ] || fail "a second start changed the settings"
-echo "sandbox test: port $port, settings for telu_app, demo data readable, member protected"
+echo "sandbox test: port $port, settings for telu_app over TLS, demo data readable, member protected"

@@ -54,6 +54,10 @@ port = $(cat "$dir/port")
 user = telu_app
 password = $pw
 name = telu_erp
+# The sandbox serves TLS with its own throwaway CA; the server's certificate is
+# checked as on a shop's network (loopback alone would go unencrypted).
+tls = verify
+ca = $dir/ca.pem
 CONF
   )
   chmod 600 "$conf"

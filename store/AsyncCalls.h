@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Tls.h"
+
 #include <QByteArray>
 
 struct st_mysql;
@@ -18,6 +20,7 @@ struct ConnectTarget
     QByteArray user;
     QByteArray password;
     QByteArray database; // empty: none
+    tls::Options tls;
 };
 
 st_mysql* realConnect(st_mysql* h, const ConnectTarget& target, int silenceMs);

@@ -2,12 +2,15 @@
 
 #include "store/AsyncCalls.h"
 #include "store/Busy.h"
+#include "store/CertificateProbe.h"
 #include "store/DbSettings.h"
 #include "store/Failure.h"
 #include "store/QueryKiller.h"
 #include "store/ServerWait.h"
 #include "store/Settings.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <errmsg.h>
 #include <mysql.h>
 #include <sys/socket.h>
@@ -94,6 +97,36 @@ QList<Connection::Host> Connection::hostList(const QString& server, unsigned int
     return hosts;
 }
 
+void Connection::pinCertificate(async::ConnectTarget& target)
+{
+    const Settings& s = settings();
+    tls::Options& options = target.tls;
+    const QString host = QString::fromUtf8(target.host);
+    if (options.mode == tls::Mode::Off)
+        return;
+    if (!s.ca.isEmpty() && s.fingerprint.isEmpty()) {
+        // The library's own words for a missing file would not say which.
+        if (!QFileInfo(s.ca).isReadable())
+            throw Failure(tls::refusal(tls::Cause::CaUnusable, host, s.ca),
+                          CR_SSL_CONNECTION_ERROR);
+        options.ca = QFile::encodeName(s.ca);
+    }
+    if (options.mode == tls::Mode::Verify && s.fingerprint.isEmpty())
+        return;
+    const QSslCertificate certificate =
+        serverCertificate(host, target.port, int(dbConnectTimeout) * 1000);
+    if (!s.fingerprint.isEmpty() &&
+        certificate.digest(QCryptographicHash::Sha256).toHex().toUpper() != s.fingerprint)
+        throw Failure(
+            tls::refusal(
+                tls::Cause::FingerprintMismatch, host,
+                QStringLiteral("SHA-256 %1")
+                    .arg(QString::fromLatin1(
+                        certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper()))),
+            CR_SSL_CONNECTION_ERROR);
+    options.peerSha1 = certificate.digest(QCryptographicHash::Sha1).toHex().toUpper();
+}
+
 st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
 {
     MYSQL* h = mysql_init(nullptr);
@@ -108,9 +141,10 @@ st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
     mysql_optionsv(h, MYSQL_OPT_RECONNECT, &noReconnect);
     mysql_optionsv(h, MYSQL_OPT_NONBLOCK, nullptr);
 
-    const async::ConnectTarget target = {host.name.toUtf8(), host.port, m_userName.toUtf8(),
-                                         m_password.toUtf8(), database};
+    async::ConnectTarget target = {host.name.toUtf8(),  host.port, m_userName.toUtf8(),
+                                   m_password.toUtf8(), database,  {}};
     const int bound = int(dbConnectTimeout) * 1000;
+    target.tls.mode = settings().tlsFor(host.name);
     // Whatever ends the attempt closes the handle once; a cancel or silence
     // shuts its socket first, so that closing waits on nothing.
     auto giveUp = [h](bool cut) {
@@ -125,7 +159,11 @@ st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
         // first, in the event loop, and handed over as it is, so that the
         // server's certificate can still be checked against it.
         wait::resolve(host.name, bound);
+        pinCertificate(target);
+        tls::apply(h, target.tls);
         connected = async::realConnect(h, target, bound);
+        if (connected)
+            tls::keepNonBlocking(h);
         // A Galera node: skip one that is not part of the working cluster
         // (it refuses every statement), and make each read wait until the
         // writes committed anywhere in the cluster have arrived here. A
@@ -151,9 +189,18 @@ st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
         throw;
     }
     if (!connected) {
-        const Failure failure(QString::fromUtf8(mysql_error(h)), mysql_errno(h));
+        const QString text = QString::fromUtf8(mysql_error(h));
+        const tls::Cause cause = tls::causeOf(mysql_errno(h), text);
+        const Failure failure(cause == tls::Cause::None ? text
+                                                        : tls::refusal(cause, host.name, text),
+                              mysql_errno(h));
         giveUp(false);
         throw failure;
+    }
+    if (target.tls.mode != tls::Mode::Off && !mysql_get_ssl_cipher(h)) {
+        giveUp(false);
+        throw Failure(tls::refusal(tls::Cause::NoTls, host.name, QStringLiteral("no cipher")),
+                      CR_SSL_CONNECTION_ERROR);
     }
     if (!ready) {
         giveUp(false);

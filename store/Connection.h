@@ -98,6 +98,9 @@ public:
 
 private:
     st_mysql* connectTo(const Host& host, const QByteArray& database);
+    // Under `on`, or with a fingerprint: the certificate the server shows is
+    // fetched, checked against the fingerprint and pinned for the connect.
+    static void pinCertificate(async::ConnectTarget& target);
     void goSilent();
 
     st_mysql* m_handle = nullptr;

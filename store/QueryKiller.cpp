@@ -51,6 +51,9 @@ void QueryKiller::step(int ready)
         unsigned int timeout = boundMs / 1000;
         mysql_optionsv(m_handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
         mysql_optionsv(m_handle, MYSQL_OPT_NONBLOCK, nullptr);
+        // The same link as the connection whose statement it stops: its
+        // account's password never travels in plain text either.
+        tls::apply(m_handle, m_target.tls);
         m_stage = Stage::Connecting;
         status = mysql_real_connect_start(&connected, m_handle, m_target.host.constData(),
                                           m_target.user.constData(), m_target.password.constData(),
@@ -68,6 +71,7 @@ void QueryKiller::step(int ready)
         return watch(status);
     if (m_stage != Stage::Connecting || !connected)
         return finish();
+    tls::keepNonBlocking(m_handle);
     m_stage = Stage::Killing;
     status =
         mysql_real_query_start(&m_ret, m_handle, m_kill.constData(), (unsigned long)m_kill.size());

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <errmsg.h>
+#include <functional>
 #include <mysql.h>
 #include <optional>
 #include <sys/socket.h>
@@ -169,43 +170,56 @@ void pause(int ms)
         raiseCancelled();
 }
 
-void resolve(const QString& host, int boundMs)
+bool until(QEventLoop& loop, const std::function<bool()>& done, int boundMs)
 {
-    if (!QHostAddress(host).isNull())
-        return;
     refuseInsideWait();
     if (g_cancelled)
         raiseCancelled();
     g_waiting = true;
-    QEventLoop loop;
-    std::optional<QHostInfo> found;
-    const int lookup = QHostInfo::lookupHost(host, &loop, [&](const QHostInfo& info) {
-        found = info;
-        loop.quit();
-    });
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
     bound.start(boundMs);
     QEventLoop* outer = g_loop;
     g_loop = &loop;
-    while (!found && bound.isActive() && !g_cancelled) {
+    while (!done() && bound.isActive() && !g_cancelled) {
         const bool input = viewHere() && viewHere()->takesInput();
         loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     g_loop = outer;
     g_waiting = false;
-    if (!found)
-        QHostInfo::abortHostLookup(lookup);
     if (g_cancelled)
         raiseCancelled();
-    if (!found)
+    return done();
+}
+
+void resolve(const QString& host, int boundMs)
+{
+    if (!QHostAddress(host).isNull())
+        return;
+    QEventLoop loop;
+    std::optional<QHostInfo> found;
+    const int lookup = QHostInfo::lookupHost(host, &loop, [&](const QHostInfo& info) {
+        found = info;
+        loop.quit();
+    });
+    bool answered = false;
+    try {
+        answered = until(
+            loop, [&] { return found.has_value(); }, boundMs);
+    } catch (const Failure&) {
+        QHostInfo::abortHostLookup(lookup);
+        throw;
+    }
+    if (!answered) {
+        QHostInfo::abortHostLookup(lookup);
         throw Failure(
             QStringLiteral("서버 이름 %1의 주소를 %2초 안에 알아내지 못했습니다. 네트워크와 "
                            "DNS 설정을 확인해 주세요.")
                 .arg(host)
                 .arg(boundMs / 1000),
             CR_UNKNOWN_HOST);
+    }
     if (found->error() != QHostInfo::NoError || found->addresses().isEmpty())
         throw Failure(QStringLiteral("서버 이름 %1을(를) 찾을 수 없습니다. 설정의 host가 맞는지 "
                                      "확인해 주세요.\n(%2)")

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
+
+class QEventLoop;
 
 struct st_mysql;
 
@@ -80,6 +83,11 @@ void breathe(qint64 rows);
 
 // Lets `ms` pass with the window painting; the user may cancel.
 void pause(int ms);
+
+// Runs `loop` (whose signals quit it when something happened) until `done()`
+// holds, true, or `boundMs` passed, false; raises store::Failure when the
+// user cancels.
+bool until(QEventLoop& loop, const std::function<bool()>& done, int boundMs);
 
 // Finds the addresses of a server's name without freezing the window (the
 // client library would look it up blocking); raises store::Failure in Korean

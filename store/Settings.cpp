@@ -34,8 +34,15 @@ Settings& current()
 
 Settings builtInSettings()
 {
-    return {QString::fromUtf8(dbHost), dbPort, QString::fromUtf8(dbUser),
-            QString::fromUtf8(dbPassword), QString::fromUtf8(dbName)};
+    return {QString::fromUtf8(dbHost),
+            dbPort,
+            QString::fromUtf8(dbUser),
+            QString::fromUtf8(dbPassword),
+            QString::fromUtf8(dbName),
+            30,
+            {},
+            {},
+            {}};
 }
 
 QStringList settingsFolders()
@@ -68,6 +75,7 @@ Settings loadSettings(const QStringList& folders, QString* found)
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     QString section;
     bool hasPassword = false;
+    int tlsLine = 0;
     for (int n = 0; n < lines.size(); ++n) {
         const QString line = lines[n].trimmed();
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';'))
@@ -118,10 +126,38 @@ Settings loadSettings(const QStringList& folders, QString* found)
                 refuse(path, n + 1,
                        QStringLiteral("timeout은 0에서 3600 사이의 초입니다 (0: 제한 없음)"));
             s.timeout = int(seconds);
+        } else if (key == u"tls") {
+            const QString mode = value.toLower();
+            if (mode == u"off")
+                s.tls = tls::Mode::Off;
+            else if (mode == u"on")
+                s.tls = tls::Mode::On;
+            else if (mode == u"verify")
+                s.tls = tls::Mode::Verify;
+            else
+                refuse(path, n + 1, QStringLiteral("tls는 off, on, verify 중 하나입니다"));
+            tlsLine = n + 1;
+        } else if (key == u"ca") {
+            if (value.isEmpty())
+                refuse(path, n + 1, QStringLiteral("ca가 비어 있습니다"));
+            // A relative path is the settings file's neighbour.
+            s.ca = QFileInfo(QFileInfo(path).absoluteDir(), value).absoluteFilePath();
+        } else if (key == u"fingerprint") {
+            s.fingerprint = tls::normalizedFingerprint(value);
+            if (s.fingerprint.isEmpty())
+                refuse(path, n + 1,
+                       QStringLiteral("fingerprint는 인증서의 SHA-256 지문입니다: 16진수 64자리 "
+                                      "(콜론으로 나누어도 됩니다)"));
         } else {
             refuse(path, n + 1, QStringLiteral("알 수 없는 키입니다: %1").arg(key));
         }
     }
+    // A file that names how to check the server and also turns the check off
+    // contradicts itself.
+    if (s.tls == tls::Mode::Off && (!s.ca.isEmpty() || !s.fingerprint.isEmpty()))
+        refuse(path, tlsLine,
+               QStringLiteral("tls = off에서는 ca나 fingerprint를 쓸 수 없습니다(암호화하지 "
+                              "않으면 서버를 확인하지 않습니다)"));
     // A password that others can read is no secret, and settings that others
     // can write could point the program at their own server: refuse rather
     // than use them.
@@ -139,6 +175,15 @@ Settings loadSettings(const QStringList& folders, QString* found)
                        .arg(path));
     }
     return s;
+}
+
+tls::Mode Settings::tlsFor(const QString& server) const
+{
+    if (tls)
+        return *tls;
+    if (!ca.isEmpty() || !fingerprint.isEmpty())
+        return tls::Mode::Verify;
+    return tls::isLoopback(server) ? tls::Mode::Off : tls::Mode::Verify;
 }
 
 const Settings& settings()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "store/Tls.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace store {
 
@@ -17,6 +20,15 @@ struct Settings
     // Seconds a statement may go without a byte from the server before it
     // counts as a lost connection; 0 waits as long as the user does.
     int timeout = 30;
+    // The encrypted link (store/Tls.h). Unset: `verify` for a server
+    // across a network, `off` on this computer; `verify` whenever a CA file or
+    // a fingerprint is given. Every host of a list is under the same rule.
+    std::optional<tls::Mode> tls;
+    QString ca;
+    QByteArray fingerprint; // SHA-256, 64 upper-case hex digits
+
+    // What a connect to `server` (one host of the list) asks of the link.
+    tls::Mode tlsFor(const QString& server) const;
 };
 
 // The constants the program is built with.

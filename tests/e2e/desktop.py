@@ -16,6 +16,8 @@ import unittest
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("TELU_BUILD_DIR", os.path.join(SOURCE, "build"))
 PORT = os.environ.get("TELU_TEST_DB_PORT")
+# The test server's folder (scripts/db.sh), where its CA lies.
+SERVER_DIR = os.environ.get("TELU_TEST_DB_DIR")
 
 MAIN = "TELU ERP System"
 # Client-area place of the main window's business button (fixed layout).
@@ -35,9 +37,13 @@ def run(*args, check=True, env=None, input=None):
 class Database:
     """A database of its own on the test run's MariaDB, with the demo data."""
 
-    def __init__(self, source, port, name):
+    def __init__(self, source, port, name, folder=None):
         self.port = port
         self.name = name
+        # The CA of a server that speaks TLS (db.sh leaves tls-on beside it).
+        self.ca = None
+        if folder and os.path.exists(os.path.join(folder, "tls-on")):
+            self.ca = os.path.join(folder, "ca.pem")
         self.sql(f"DROP DATABASE IF EXISTS {name}; CREATE DATABASE {name} CHARACTER SET utf8mb4",
                  database=None)
         for script in ("store/schema.sql", "store/demo-data.sql"):
@@ -51,6 +57,8 @@ class Database:
         db = self.name if database == "" else database
         args = ["mariadb", "--no-defaults", "--protocol=tcp", "-h127.0.0.1", f"-P{self.port}",
                 "-uroot", f"-p{PASSWORD}", "--default-character-set=utf8mb4", "-N", "-B"]
+        if self.ca:
+            args += ["--ssl", "--skip-ssl-verify-server-cert"]
         if db:
             args.append(db)
         return run(*args, input=statements).stdout
@@ -158,6 +166,12 @@ class Program:
                   encoding="utf-8") as f:
             f.write(f"[database]\nhost = 127.0.0.1\nport = {database.port}\n"
                     f"user = {APP_USER}\npassword = {APP_PASSWORD}\nname = {database.name}\n")
+            # The server's certificate is checked as on a shop's network; the
+            # CA lies beside the settings, named relative to them, so that a
+            # program run as another user reads it too.
+            if database.ca:
+                shutil.copy(database.ca, os.path.join(self.folder, "ca.pem"))
+                f.write("tls = verify\nca = ca.pem\n")
         self.conf = conf
         self.process = None
 
@@ -210,7 +224,7 @@ class ProgramTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.db = Database(SOURCE, int(PORT), cls.DATABASE)
+        cls.db = Database(SOURCE, int(PORT), cls.DATABASE, SERVER_DIR)
         cls.desktop = Desktop()
 
     @classmethod

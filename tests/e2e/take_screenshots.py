@@ -19,7 +19,7 @@ db_sh = os.path.join(SOURCE, "scripts", "db.sh")
 subprocess.run([db_sh, "start", server, "auto"], check=True)
 try:
     with open(os.path.join(server, "port")) as f:
-        db = Database(SOURCE, int(f.read()), "telu_erp")
+        db = Database(SOURCE, int(f.read()), "telu_erp", server)
     d = Desktop()
     p = Program(d, build, db)
     try:

@@ -148,10 +148,16 @@ class TestFaults : public QObject
                                  .arg(cash));
     }
 
+    // Through a relay. The relay cuts by what it reads in the traffic (a
+    // ping, the size of an answer): the program's link through it is plain
+    // text, which loopback allows. The encrypted link, also through a relay,
+    // has tests of its own (tst_tls, tst_capture).
     void redirectTo(unsigned int port)
     {
         store::Settings settings = store::settings();
         settings.port = port;
+        settings.tls = store::tls::Mode::Off;
+        settings.ca.clear();
         store::setSettings(settings);
     }
 
@@ -172,7 +178,7 @@ private slots:
     void init()
     {
         QVERIFY(serverAnswers() || startServer());
-        redirectTo(testdb::port());
+        testdb::redirectProgram();
         dlg->recordWriter().beforeCommit = nullptr;
         store::setBusyHook(nullptr);
         testdb::exec(QStringLiteral("DELETE FROM spend; DELETE FROM sales;"));

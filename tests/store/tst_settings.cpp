@@ -111,6 +111,17 @@ private slots:
         QTest::newRow("writable by everyone, no password")
             << QByteArray("[database]\nhost = db1\n")
             << (everyone | int(QFile::WriteGroup | QFile::WriteOther)) << "chmod go-w";
+        QTest::newRow("tls not a mode")
+            << QByteArray("[database]\ntls = yes\n") << owner << "2번째 줄: tls는 off, on, verify";
+        QTest::newRow("fingerprint too short")
+            << QByteArray("[database]\n\nfingerprint = AB:CD\n") << owner
+            << "3번째 줄: fingerprint는 인증서의 SHA-256";
+        QTest::newRow("fingerprint not hex")
+            << QByteArray("[database]\nfingerprint = " + QByteArray(64, 'G') + "\n") << owner
+            << "2번째 줄: fingerprint";
+        QTest::newRow("empty ca") << QByteArray("[database]\nca =\n") << owner << "ca가 비어";
+        QTest::newRow("tls off with a ca") << QByteArray("[database]\nca = /x.pem\ntls = off\n")
+                                           << owner << "3번째 줄: tls = off에서는";
     }
 
     void unusableFilesAreRefused()
@@ -127,6 +138,52 @@ private slots:
             QVERIFY2(f.text().contains(message), qPrintable(f.text()));
             QVERIFY2(f.text().contains(dir), qPrintable(f.text()));
         }
+    }
+
+    void tlsKeys_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("fingerprint");
+        const int off = int(store::tls::Mode::Off), on = int(store::tls::Mode::On),
+                  verify = int(store::tls::Mode::Verify);
+        const QByteArray hex = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+        QTest::newRow("default, a network host") << QByteArray() << "db1" << verify << QByteArray();
+        QTest::newRow("default, an address")
+            << QByteArray() << "10.0.0.5" << verify << QByteArray();
+        QTest::newRow("default, 127.0.0.1") << QByteArray() << "127.0.0.1" << off << QByteArray();
+        QTest::newRow("default, 127.8.9.10") << QByteArray() << "127.8.9.10" << off << QByteArray();
+        QTest::newRow("default, ::1") << QByteArray() << "::1" << off << QByteArray();
+        QTest::newRow("default, localhost") << QByteArray() << "LocalHost" << off << QByteArray();
+        QTest::newRow("explicit off") << QByteArray("tls = OFF\n") << "db1" << off << QByteArray();
+        QTest::newRow("explicit on") << QByteArray("tls = on\n") << "db1" << on << QByteArray();
+        QTest::newRow("verify on loopback")
+            << QByteArray("tls = verify\n") << "127.0.0.1" << verify << QByteArray();
+        QTest::newRow("a ca asks for verify on loopback")
+            << QByteArray("ca = ca.pem\n") << "127.0.0.1" << verify << QByteArray();
+        QTest::newRow("fingerprint with colons")
+            << QByteArray("fingerprint = 01:23:45:67:89:ab:cd:ef:01:23:45:67:89:ab:cd:ef:01:23:45:"
+                          "67:89:ab:cd:ef:01:23:45:67:89:ab:cd:ef\n")
+            << "127.0.0.1" << verify << hex;
+        QTest::newRow("fingerprint without colons")
+            << QByteArray("tls = on\nfingerprint = " + hex.toLower() + "\n") << "db1" << on << hex;
+    }
+
+    void tlsKeys()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, host);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, fingerprint);
+        const QString dir = folder(QString::fromLatin1(QTest::currentDataTag()));
+        write(dir, "[database]\n" + text);
+        const Settings s = store::loadSettings({dir});
+        QCOMPARE(int(s.tlsFor(host)), mode);
+        QCOMPARE(s.fingerprint, fingerprint);
+        // A relative CA path is the settings file's neighbour.
+        if (text.startsWith("ca ="))
+            QCOMPARE(s.ca, dir + QStringLiteral("/ca.pem"));
     }
 
     void readableFileWithoutPasswordIsFine()

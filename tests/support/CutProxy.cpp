@@ -141,6 +141,7 @@ void CutProxy::loop()
                 } else {
                     // The request goes out whole before either side is closed:
                     // the server reads it before it sees the end.
+                    record(buffer, std::size_t(n));
                     closed =
                         !writeAll(pairs[i].server, buffer, n) || cut == Cut::AnswerOfNextRequest;
                     if (cut == Cut::AnswerMidway || cut == Cut::HoldMidway)
@@ -155,6 +156,7 @@ void CutProxy::loop()
                 const std::size_t n = got > 0 ? std::min(std::size_t(got), pairs[i].answerLeft) : 0;
                 if (pairs[i].answerLeft != SIZE_MAX)
                     pairs[i].answerLeft -= n;
+                record(buffer, n);
                 closed = n == 0 || !writeAll(pairs[i].client, buffer, ssize_t(n)) ||
                          (pairs[i].answerLeft == 0 && !pairs[i].holdAfter) || pairs[i].lastAnswer;
                 pairs[i].held = pairs[i].answerLeft == 0 && pairs[i].holdAfter;
@@ -169,4 +171,25 @@ void CutProxy::loop()
         drop(i);
     for (int fd : unanswered)
         ::close(fd);
+}
+
+void CutProxy::startRecording()
+{
+    const std::lock_guard lock(m_recordLock);
+    m_recorded.clear();
+    m_recording = true;
+}
+
+std::vector<char> CutProxy::recorded()
+{
+    const std::lock_guard lock(m_recordLock);
+    return m_recorded;
+}
+
+void CutProxy::record(const char* data, std::size_t size)
+{
+    if (!m_recording)
+        return;
+    const std::lock_guard lock(m_recordLock);
+    m_recorded.insert(m_recorded.end(), data, data + size);
 }

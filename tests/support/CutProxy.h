@@ -40,9 +40,14 @@ public:
     // open, new ones unanswered: a black hole, as a firewall that drops
     // packets or a pulled cable makes.
     void setHolding(bool holding) { m_holding = holding; }
+    // Every byte passed on either way is kept from now on: what anyone on
+    // the network between the program and its server could read.
+    void startRecording();
+    std::vector<char> recorded();
 
 private:
     void loop();
+    void record(const char* data, std::size_t size);
     // What an answer cut midway still lets through.
     static constexpr std::size_t midwayBytes = 16384;
 
@@ -54,5 +59,8 @@ private:
     std::atomic<bool> m_refusing{false};
     std::atomic<bool> m_holding{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_recording{false};
+    std::mutex m_recordLock;
+    std::vector<char> m_recorded;
     std::thread m_thread;
 };

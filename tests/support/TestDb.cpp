@@ -12,6 +12,17 @@ namespace {
 QString g_name;
 QString g_dir = QStringLiteral(TELU_TEST_DB_DIR);
 
+// The folder of the server (or cluster) the tests run on, with its CA.
+QString serverDir()
+{
+    return onCluster() ? qEnvironmentVariable("TELU_TEST_CLUSTER") : g_dir;
+}
+
+bool servesTls()
+{
+    return QFile::exists(serverDir() + QStringLiteral("/tls-on"));
+}
+
 QString run(const QStringList& args, const QByteArray& input, bool* ok)
 {
     QStringList options{QStringLiteral("--no-defaults"),
@@ -21,6 +32,10 @@ QString run(const QStringList& args, const QByteArray& input, bool* ok)
                         QStringLiteral("-uroot"),
                         QStringLiteral("-pqlomtx"),
                         QStringLiteral("--default-character-set=utf8mb4")};
+    // Root's password is encrypted too; the checks' own link needs no
+    // certificate check on loopback.
+    if (servesTls())
+        options << QStringLiteral("--ssl") << QStringLiteral("--skip-ssl-verify-server-cert");
     // The checks read on node 1 what the program wrote on node 2: they wait
     // for it as the program's own reads do.
     if (onCluster())
@@ -78,7 +93,22 @@ void redirectProgram()
     settings.user = programUser;
     settings.password = programPassword;
     settings.name = g_name;
+    // Loopback would default to plain text: every test checks the server's
+    // certificate as a shop's PC does.
+    if (servesTls()) {
+        settings.tls = store::tls::Mode::Verify;
+        settings.ca = caFile();
+    } else {
+        settings.tls = store::tls::Mode::Off;
+        settings.ca.clear();
+    }
+    settings.fingerprint.clear();
     store::setSettings(settings);
+}
+
+QString caFile()
+{
+    return serverDir() + QStringLiteral("/ca.pem");
 }
 
 ServerAway::ServerAway()

@@ -26,8 +26,11 @@ bool onCluster();
 // The client port of cluster node n (1 to 3); 0 outside a cluster run.
 unsigned int nodePort(int n);
 
-// Points the program's settings at its server again.
+// Points the program's settings at its server again: under `tls = verify`
+// with the server's CA when it serves TLS (as the fixtures' servers do).
 void redirectProgram();
+// The CA that signed the server's certificate (scripts/db.sh, cluster.sh).
+QString caFile();
 
 // Runs store/accounts.sql on the test database again: the program's account,
 // its grants and the sign-in's function as the script makes them.
