@@ -8,7 +8,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   fonts-nanum xvfb xauth imagemagick xdotool openbox xclip
   python3 libfreexl-dev python3-xlrd gnumeric qt6-translations-l10n
-  galera-4 rsync
+  galera-4 rsync openssl
   x11-utils dbus-daemon
   ibus ibus-hangul fcitx5 fcitx5-hangul fcitx5-frontend-qt6
   librsvg2-bin lintian appstream desktop-file-utils
