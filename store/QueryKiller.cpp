@@ -83,31 +83,16 @@ void QueryKiller::step(int ready)
 void QueryKiller::watch(int status)
 {
     m_pending = true;
-    const auto socket = qintptr(mysql_get_socket(m_handle));
-    const struct
-    {
-        int bit;
-        QSocketNotifier::Type type;
-    } kinds[] = {{MYSQL_WAIT_READ, QSocketNotifier::Read},
-                 {MYSQL_WAIT_WRITE, QSocketNotifier::Write},
-                 {MYSQL_WAIT_EXCEPT, QSocketNotifier::Exception}};
-    for (std::size_t i = 0; i < std::size(kinds); ++i) {
-        m_notifiers[i].reset();
-        if (!(status & kinds[i].bit))
-            continue;
-        m_notifiers[i] = std::make_unique<QSocketNotifier>(socket, kinds[i].type);
-        const int bit = kinds[i].bit;
-        connect(m_notifiers[i].get(), &QSocketNotifier::activated, this, [this, bit] {
-            for (auto& notifier : m_notifiers)
-                if (notifier)
-                    notifier->setEnabled(false);
-            m_libraryTimer.stop();
-            // The stage's _cont call may set up new notifiers: not from inside
-            // a notifier's own signal.
-            QMetaObject::invokeMethod(
-                this, [this, bit] { step(bit); }, Qt::QueuedConnection);
-        });
-    }
+    m_notifiers = wait::notifiersFor(m_handle, status, this, [this](int bit) {
+        for (auto& notifier : m_notifiers)
+            if (notifier)
+                notifier->setEnabled(false);
+        m_libraryTimer.stop();
+        // The stage's _cont call may set up new notifiers: not from inside a
+        // notifier's own signal.
+        QMetaObject::invokeMethod(
+            this, [this, bit] { step(bit); }, Qt::QueuedConnection);
+    });
     if (status & MYSQL_WAIT_TIMEOUT)
         m_libraryTimer.start(int(mysql_get_timeout_value_ms(m_handle)));
     else

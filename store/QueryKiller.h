@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <array>
 #include <memory>
 
 class QSocketNotifier;
@@ -42,7 +43,7 @@ private:
     bool m_done = false;
     bool m_pending = false; // a call waits on the socket
     int m_ret = 0;
-    std::unique_ptr<QSocketNotifier> m_notifiers[3];
+    std::array<std::unique_ptr<QSocketNotifier>, 3> m_notifiers;
     QTimer m_deadline;
     QTimer m_libraryTimer;
 };

@@ -56,17 +56,10 @@ WaitView* waitView()
 
 namespace wait {
 
-int forSocket(st_mysql* h, int status, int silenceMs)
+std::array<std::unique_ptr<QSocketNotifier>, 3>
+notifiersFor(st_mysql* h, int status, QObject* context, const std::function<void(int)>& activated)
 {
-    refuseInsideWait();
-    if (g_cancelled)
-        raiseCancelled();
-    g_waiting = true;
-    QEventLoop loop;
-    int ready = 0;
-    bool silent = false;
     const auto socket = qintptr(mysql_get_socket(h));
-    std::optional<QSocketNotifier> notifiers[3];
     const struct
     {
         int bit;
@@ -74,16 +67,26 @@ int forSocket(st_mysql* h, int status, int silenceMs)
     } kinds[] = {{MYSQL_WAIT_READ, QSocketNotifier::Read},
                  {MYSQL_WAIT_WRITE, QSocketNotifier::Write},
                  {MYSQL_WAIT_EXCEPT, QSocketNotifier::Exception}};
-    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    std::array<std::unique_ptr<QSocketNotifier>, 3> notifiers;
+    for (std::size_t i = 0; i < notifiers.size(); ++i) {
         if (!(status & kinds[i].bit))
             continue;
-        notifiers[i].emplace(socket, kinds[i].type);
+        notifiers[i] = std::make_unique<QSocketNotifier>(socket, kinds[i].type);
         const int bit = kinds[i].bit;
-        QObject::connect(&*notifiers[i], &QSocketNotifier::activated, &loop, [&ready, &loop, bit] {
-            ready |= bit;
-            loop.quit();
-        });
+        QObject::connect(notifiers[i].get(), &QSocketNotifier::activated, context,
+                         [activated, bit] { activated(bit); });
     }
+    return notifiers;
+}
+
+int forSocket(st_mysql* h, int status, int silenceMs)
+{
+    QEventLoop loop;
+    int ready = 0;
+    const auto notifiers = notifiersFor(h, status, &loop, [&ready, &loop](int bit) {
+        ready |= bit;
+        loop.quit();
+    });
     QTimer libraryTimer;
     libraryTimer.setSingleShot(true);
     if (status & MYSQL_WAIT_TIMEOUT) {
@@ -93,28 +96,12 @@ int forSocket(st_mysql* h, int status, int silenceMs)
         });
         libraryTimer.start(int(mysql_get_timeout_value_ms(h)));
     }
-    QTimer silence;
-    silence.setSingleShot(true);
-    if (silenceMs > 0 && !(status & MYSQL_WAIT_TIMEOUT)) {
-        QObject::connect(&silence, &QTimer::timeout, &loop, [&silent, &loop] {
-            silent = true;
-            loop.quit();
-        });
-        silence.start(silenceMs);
-    }
-
-    QEventLoop* outer = g_loop;
-    g_loop = &loop;
-    while (!ready && !silent && !g_cancelled) {
-        const bool input = viewHere() && viewHere()->takesInput();
-        loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
-    g_loop = outer;
-    g_waiting = false;
+    // The library's own time-out, when it has one, bounds the wait instead.
+    const int bound = status & MYSQL_WAIT_TIMEOUT ? 0 : silenceMs;
+    const bool answered = until(
+        loop, [&ready] { return ready != 0; }, bound);
     g_lastBreath.start();
-    if (g_cancelled)
-        raiseCancelled();
-    if (silent)
+    if (!answered)
         throw Failure(QStringLiteral("서버가 %1초 동안 응답하지 않아 연결을 끊었습니다. 서버나 "
                                      "네트워크 상태를 확인한 뒤 다시 시도해 주세요.")
                           .arg(silenceMs / 1000),
@@ -149,25 +136,9 @@ void breathe(qint64 rows)
 
 void pause(int ms)
 {
-    refuseInsideWait();
-    if (g_cancelled)
-        raiseCancelled();
-    g_waiting = true;
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(ms);
-    QEventLoop* outer = g_loop;
-    g_loop = &loop;
-    while (timer.isActive() && !g_cancelled) {
-        const bool input = viewHere() && viewHere()->takesInput();
-        loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
-    g_loop = outer;
-    g_waiting = false;
-    if (g_cancelled)
-        raiseCancelled();
+    until(
+        loop, [] { return false; }, ms);
 }
 
 bool until(QEventLoop& loop, const std::function<bool()>& done, int boundMs)
@@ -178,11 +149,16 @@ bool until(QEventLoop& loop, const std::function<bool()>& done, int boundMs)
     g_waiting = true;
     QTimer bound;
     bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    bound.start(boundMs);
+    bool expired = false;
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&expired, &loop] {
+        expired = true;
+        loop.quit();
+    });
+    if (boundMs > 0)
+        bound.start(boundMs);
     QEventLoop* outer = g_loop;
     g_loop = &loop;
-    while (!done() && bound.isActive() && !g_cancelled) {
+    while (!done() && !expired && !g_cancelled) {
         const bool input = viewHere() && viewHere()->takesInput();
         loop.exec(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }

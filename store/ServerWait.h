@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QSocketNotifier>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <functional>
+#include <memory>
 
 class QEventLoop;
 
@@ -85,9 +88,14 @@ void breathe(qint64 rows);
 void pause(int ms);
 
 // Runs `loop` (whose signals quit it when something happened) until `done()`
-// holds, true, or `boundMs` passed, false; raises store::Failure when the
-// user cancels.
+// holds, true, or `boundMs` passed (0: no bound), false; raises
+// store::Failure when the user cancels.
 bool until(QEventLoop& loop, const std::function<bool()>& done, int boundMs);
+
+// Socket notifiers for what a non-blocking call waits for (the MYSQL_WAIT_…
+// bits of `status`); `activated(bit)` runs when one of them fires.
+std::array<std::unique_ptr<QSocketNotifier>, 3>
+notifiersFor(st_mysql* h, int status, QObject* context, const std::function<void(int)>& activated);
 
 // Finds the addresses of a server's name without freezing the window (the
 // client library would look it up blocking); raises store::Failure in Korean
