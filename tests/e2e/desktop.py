@@ -144,6 +144,16 @@ class Desktop:
     def clipboard(self):
         return run("xclip", "-selection", "clipboard", "-o", env=self.env, check=False).stdout
 
+    def region(self, title, rect, fmt):
+        """ImageMagick's `-format` of a rectangle (x, y, w, h) of the window with
+        this title: "%k" counts its colours, "%#" gives a hash of its pixels."""
+        with tempfile.TemporaryDirectory() as folder:
+            shot = os.path.join(folder, "window.png")
+            self.screenshot(shot, title)
+            x, y, w, h = rect
+            return run("convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-format", fmt,
+                       "info:").stdout.strip()
+
     def screenshot(self, path, title=None):
         """The whole screen, or the window with this title."""
         target = "root"

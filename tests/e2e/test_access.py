@@ -7,9 +7,7 @@ test run's MariaDB).
 """
 
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -30,14 +28,7 @@ class AccessTest(ProgramTest):
     DATABASE = "t_e2e_access"
 
     def page_colours(self):
-        with tempfile.TemporaryDirectory() as folder:
-            shot = os.path.join(folder, "main.png")
-            self.desktop.screenshot(shot, MAIN)
-            x, y, w, h = PAGE
-            out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage",
-                                  "-format", "%k", "info:"], capture_output=True, text=True,
-                                 check=True)
-            return int(out.stdout.strip())
+        return int(self.desktop.region(MAIN, PAGE, "%k"))
 
     def assertEmptyPage(self, after):
         # The window fades in from a blur: the page counts once it has

@@ -10,9 +10,7 @@ server for a moment holds up no other test.
 
 import os
 import signal
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -36,13 +34,7 @@ class WaitTest(ProgramTest):
     DATABASE = "t_e2e_waits"
 
     def clock_picture(self):
-        with tempfile.TemporaryDirectory() as folder:
-            shot = os.path.join(folder, "main.png")
-            self.desktop.screenshot(shot, MAIN)
-            x, y, w, h = CLOCK
-            return subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage",
-                                   "-format", "%#", "info:"], capture_output=True, text=True,
-                                  check=True).stdout
+        return self.desktop.region(MAIN, CLOCK, "%#")
 
     def wait_for(self, condition, seconds=15):
         end = time.time() + seconds
