@@ -16,14 +16,23 @@ const QString selectedColumns = QStringLiteral(
 QString makeSelQuery(const QString& vp_sWorkID, const QString& vp_sSaleDate,
                      const QString& vp_sMemberID)
 {
-    QString sql = selectedColumns + QStringLiteral("member, sales LEFT OUTER JOIN work ON "
-                                                   "sales.WORK_ID = work.ID WHERE 1=1");
+    // Ordinal text comparison: every date from 2000 on lies above the
+    // threshold, the empty date "18991230" does not.
+    const bool oneDate = QStringView(vp_sSaleDate).compare(u"20000000") > 0;
+    // Only a name prefix without a date is served best from member, through
+    // the indexes on member.NAME and sales.MEMBER_ID; the server finds that
+    // plan itself. Every other shape reads sales first, in id order or by its
+    // date, whatever the statistics say: started from member, the server would
+    // sort the whole result (docs/DESIGN.md).
+    const bool fromMember = !vp_sMemberID.isEmpty() && !oneDate;
+    QString sql = selectedColumns +
+                  (fromMember ? QStringLiteral("member, sales")
+                              : QStringLiteral("sales STRAIGHT_JOIN member")) +
+                  QStringLiteral(" LEFT OUTER JOIN work ON sales.WORK_ID = work.ID WHERE 1=1");
     sql += QStringLiteral(" AND sales.MEMBER_ID = member.ID");
     if (!vp_sWorkID.isEmpty())
         sql += QStringLiteral(" AND sales.WORK_ID like ") + store::likePrefix(vp_sWorkID);
-    // Ordinal text comparison: every date from 2000 on lies above the
-    // threshold, the empty date "18991230" does not.
-    if (QStringView(vp_sSaleDate).compare(u"20000000") > 0)
+    if (oneDate)
         sql += QStringLiteral(" AND sales.SALE_DATE = ") + store::quoted(vp_sSaleDate);
     if (!vp_sMemberID.isEmpty())
         sql += QStringLiteral(" AND member.NAME like ") + store::likePrefix(vp_sMemberID);

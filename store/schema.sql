@@ -28,20 +28,21 @@ CREATE TABLE IF NOT EXISTS member (
   WORK_BEGIN DATETIME     NULL,
   WORK_END   DATETIME     NULL,
   LEVEL_ID   INT          NULL,
-  PRIMARY KEY (ID)
+  PRIMARY KEY (ID),
+  KEY member_name (NAME)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_ai_ci;
 
 -- No foreign keys to member or work: the lists rely on records whose staff
 -- member or workplace has gone.
 --
 -- Indexes are chosen for the search of the sales lists, which joins member and
--- sales and orders by the record id. The server must drive that join from
--- sales in id order. An index on sales.MEMBER_ID (or on WORK_ID, or on
--- member.NAME) lets MariaDB start from member instead and then materialise and
--- sort the whole result: at a million records it made the unfiltered list
--- two to three times and the workplace-type list three times as slow, for a
--- staff-name prefix search of 0.1 s instead of 1.1 s. The whole list is the
--- common case, so that index is left out. SALE_DATE is selective and safe.
+-- sales and orders by the record id. member.NAME and sales.MEMBER_ID serve the
+-- staff-name prefix: the server reads the few matching staff members and then
+-- their records (0.06 of the time of reading every record at a million). They
+-- would also let it start every other search from member and then sort the
+-- whole result, two to three times as slow; the statements without a name
+-- filter therefore name sales as the first table (ledger/LedgerStatements).
+-- Databases made before these indexes get them from store/migrations.
 CREATE TABLE IF NOT EXISTS sales (
   ID          INT          NOT NULL AUTO_INCREMENT,
   WORK_ID     VARCHAR(20)  COLLATE utf8mb4_general_ci NULL,
@@ -59,7 +60,8 @@ CREATE TABLE IF NOT EXISTS sales (
   REG_DATE    DATE         NULL,
   upd_date    DATE         NULL,
   PRIMARY KEY (ID),
-  KEY sales_sale_date (SALE_DATE)
+  KEY sales_sale_date (SALE_DATE),
+  KEY sales_member_id (MEMBER_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_uca1400_ai_ci;
 
 -- An expense line goes with its sales record.

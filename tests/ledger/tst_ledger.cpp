@@ -22,12 +22,17 @@
 #include <QtTest>
 
 namespace {
-const QString head = QStringLiteral(
+const QString columns = QStringLiteral(
     "SELECT sales.ID, work.WORK_NAME, sales.SALE_DATE, sales.BEGIN_TIME, sales.END_TIME, "
     "member.NAME, sales.SALE_AMT, sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, "
-    "sales.SPEND_HIST, sales.SPEND_AMT, sales.CLOSING_AMT FROM member, sales LEFT OUTER JOIN "
-    "work ON sales.WORK_ID = work.ID WHERE 1=1");
-}
+    "sales.SPEND_HIST, sales.SPEND_AMT, sales.CLOSING_AMT");
+// Every search but a name prefix without a date names sales as the first table.
+const QString salesFirst =
+    columns + QStringLiteral(" FROM sales STRAIGHT_JOIN member LEFT OUTER "
+                             "JOIN work ON sales.WORK_ID = work.ID WHERE 1=1");
+const QString anyOrder = columns + QStringLiteral(" FROM member, sales LEFT OUTER JOIN work ON "
+                                                  "sales.WORK_ID = work.ID WHERE 1=1");
+} // namespace
 
 // The pages as the main window builds and wires them, with the ledger's own
 // handlers in place of the main window's named ones.
@@ -105,49 +110,68 @@ private slots:
         QTest::addColumn<QString>("work");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("tail");
+        QTest::addColumn<QString>("statement");
         const QString join = QStringLiteral(" AND sales.MEMBER_ID = member.ID");
         QTest::newRow("no filter") << ""
                                    << "18991230"
-                                   << "" << join + " ORDER BY ID;";
+                                   << "" << salesFirst + join + " ORDER BY ID;";
         QTest::newRow("all three")
             << "PC"
             << "20140117"
             << "김"
-            << join + " AND sales.WORK_ID like 'PC%' AND sales.SALE_DATE = '20140117' AND "
-                      "member.NAME like '김%' ORDER BY ID;";
-        QTest::newRow("date only") << ""
-                                   << "20140117"
-                                   << "" << join + " AND sales.SALE_DATE = '20140117' ORDER BY ID;";
+            << salesFirst + join +
+                   " AND sales.WORK_ID like 'PC%' AND sales.SALE_DATE = '20140117' AND "
+                   "member.NAME like '김%' ORDER BY ID;";
+        QTest::newRow("date only")
+            << ""
+            << "20140117"
+            << "" << salesFirst + join + " AND sales.SALE_DATE = '20140117' ORDER BY ID;";
+        QTest::newRow("name only")
+            << ""
+            << ""
+            << "김민" << anyOrder + join + " AND member.NAME like '김민%' ORDER BY ID;";
+        QTest::newRow("name and date")
+            << ""
+            << "20140117"
+            << "김민"
+            << salesFirst + join +
+                   " AND sales.SALE_DATE = '20140117' AND member.NAME like '김민%' ORDER BY ID;";
         QTest::newRow("quote, date before 2000")
             << "MU"
             << "19991231"
             << "O'Neil"
-            << join + " AND sales.WORK_ID like 'MU%' AND member.NAME like 'O''Neil%' ORDER BY ID;";
+            << anyOrder + join +
+                   " AND sales.WORK_ID like 'MU%' AND member.NAME like 'O''Neil%' ORDER BY ID;";
         QTest::newRow("threshold itself") << ""
                                           << "20000000"
-                                          << "" << join + " ORDER BY ID;";
+                                          << "" << salesFirst + join + " ORDER BY ID;";
         QTest::newRow("first day above")
             << ""
             << "20000101"
-            << "" << join + " AND sales.SALE_DATE = '20000101' ORDER BY ID;";
+            << "" << salesFirst + join + " AND sales.SALE_DATE = '20000101' ORDER BY ID;";
         QTest::newRow("prefix of threshold") << ""
                                              << "2000"
-                                             << "" << join + " ORDER BY ID;";
+                                             << "" << salesFirst + join + " ORDER BY ID;";
+        QTest::newRow("workplace only")
+            << "PC"
+            << ""
+            << "" << salesFirst + join + " AND sales.WORK_ID like 'PC%' ORDER BY ID;";
         QTest::newRow("wildcards pass")
             << "P_"
             << ""
             << "%철"
-            << join + " AND sales.WORK_ID like 'P_%' AND member.NAME like '%철%' ORDER BY ID;";
+            << anyOrder + join +
+                   " AND sales.WORK_ID like 'P_%' AND member.NAME like '%철%' ORDER BY ID;";
         QTest::newRow("trailing backslash doubled")
             << "PC\\"
             << ""
             << "a\\"
-            << join +
+            << anyOrder + join +
                    " AND sales.WORK_ID like 'PC\\\\%' AND member.NAME like 'a\\\\%' ORDER BY ID;";
-        QTest::newRow("blanks kept") << " PC "
-                                     << ""
-                                     << "" << join + " AND sales.WORK_ID like ' PC %' ORDER BY ID;";
+        QTest::newRow("blanks kept")
+            << " PC "
+            << ""
+            << "" << salesFirst + join + " AND sales.WORK_ID like ' PC %' ORDER BY ID;";
     }
 
     void searchStatement()
@@ -155,8 +179,8 @@ private slots:
         QFETCH(QString, work);
         QFETCH(QString, date);
         QFETCH(QString, name);
-        QFETCH(QString, tail);
-        QCOMPARE(ledger::makeSelQuery(work, date, name), head + tail);
+        QFETCH(QString, statement);
+        QCOMPARE(ledger::makeSelQuery(work, date, name), statement);
     }
 
     void dayStatement_data()
@@ -179,7 +203,7 @@ private slots:
         // The staff member is joined from the side: a record whose staff
         // member is gone still counts on its day.
         QCOMPARE(ledger::makeDayQuery(work, QStringLiteral("20261210")),
-                 head.left(head.indexOf(QLatin1String(" FROM "))) +
+                 columns +
                      QStringLiteral(" FROM sales LEFT OUTER JOIN member ON sales.MEMBER_ID = "
                                     "member.ID LEFT OUTER JOIN work ON sales.WORK_ID = work.ID "
                                     "WHERE sales.SALE_DATE = '20261210' AND ") +
