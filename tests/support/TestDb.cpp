@@ -23,7 +23,8 @@ bool servesTls()
     return QFile::exists(serverDir() + QStringLiteral("/tls-on"));
 }
 
-QString run(const QStringList& args, const QByteArray& input, bool* ok)
+// The mariadb client's options that reach the test server as root.
+QStringList clientOptions()
 {
     QStringList options{QStringLiteral("--no-defaults"),
                         QStringLiteral("--protocol=tcp"),
@@ -40,6 +41,12 @@ QString run(const QStringList& args, const QByteArray& input, bool* ok)
     // for it as the program's own reads do.
     if (onCluster())
         options << QStringLiteral("--init-command=SET SESSION wsrep_sync_wait = 1");
+    return options;
+}
+
+QString run(const QStringList& args, const QByteArray& input, bool* ok)
+{
+    const QStringList options = clientOptions();
     QProcess p;
     p.start(QStringLiteral("mariadb"), options + args);
     p.write(input);
@@ -200,6 +207,24 @@ QString value(const QString& sql)
     if (!ok)
         qFatal("test query failed: %s", qPrintable(sql));
     return out.section(u'\n', 0, 0);
+}
+
+void migrate()
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(TELU_SOURCE_DIR "/scripts/migrate.sh"), clientOptions() << g_name);
+    p.waitForFinished(600000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("scripts/migrate.sh failed on %s", qPrintable(g_name));
+}
+
+void makeMyIsam()
+{
+    // MyISAM keeps no foreign keys, and InnoDB lets no table that one refers to go.
+    exec(QStringLiteral("ALTER TABLE spend DROP FOREIGN KEY spend_sales;"
+                        "ALTER TABLE work ENGINE=MyISAM; ALTER TABLE member ENGINE=MyISAM;"
+                        "ALTER TABLE sales ENGINE=MyISAM; ALTER TABLE spend ENGINE=MyISAM;"));
 }
 
 } // namespace testdb

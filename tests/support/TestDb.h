@@ -64,4 +64,12 @@ QString value(const QString& sql);
 
 QString databaseName();
 
+// Runs scripts/migrate.sh on the test database, as an administrator runs it on
+// a server; fails the process on error.
+void migrate();
+
+// Turns the tables of the test database into MyISAM ones, as older
+// installations made them (without the foreign key of spend).
+void makeMyIsam();
+
 } // namespace testdb
