@@ -8,6 +8,7 @@
 #include "store/Failure.h"
 #include "store/Query.h"
 #include "store/ServerWait.h"
+#include "store/TableEngines.h"
 #include "widgets/Placement.h"
 #include "widgets/TabChain.h"
 
@@ -161,7 +162,7 @@ bool TForm_Login::askToSave(QWidget* owner)
     return box.exec() == QMessageBox::Ok;
 }
 
-void TForm_Login::showSaveFailure(const QString& text)
+void TForm_Login::showFailure(const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, this);
@@ -270,6 +271,21 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
     return result;
 }
 
+// Checked once per sign-in, on the connection that signed in: the program's
+// saves are all or nothing only where the tables keep transactions.
+bool TForm_Login::isDatabaseTransactional()
+{
+    QStringList tables;
+    {
+        store::BusyScope busy(QStringLiteral("데이터베이스 확인 중"));
+        tables = store::nonTransactionalTables(*UniConnection1);
+    }
+    if (tables.isEmpty())
+        return true;
+    showFailure(store::nonTransactionalMessage(tables));
+    return false;
+}
+
 void TForm_Login::RzBitBtn_OKClick()
 {
     const QString id = RzEdit_user->text();
@@ -283,6 +299,8 @@ void TForm_Login::RzBitBtn_OKClick()
         RzEdit_user->setFocus();
         return;
     }
+    if (!isDatabaseTransactional())
+        return;
 
     if (RzCheckBox_login->isChecked()) {
         // Shown here rather than left to the program's error handler, which
@@ -291,7 +309,7 @@ void TForm_Login::RzBitBtn_OKClick()
         try {
             SaveFile();
         } catch (const base::Failure& failure) {
-            showSaveFailure(failure.text());
+            showFailure(failure.text());
             return;
         }
     } else if (m_remembered.exists()) {

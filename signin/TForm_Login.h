@@ -40,6 +40,7 @@ public:
 
     bool isValidationOK(const QString& id, const QString& password);
     bool isUserOK(const QString& id, const QString& password);
+    bool isDatabaseTransactional();
     void FormClear(const QString& mode);
     void DB_Disconnection();
     void SaveFile();
@@ -65,7 +66,7 @@ protected:
 
 private:
     static bool askToSave(QWidget* owner);
-    void showSaveFailure(const QString& text);
+    void showFailure(const QString& text);
 
     signin::RememberedLogin m_remembered;
     SaveQuestion m_saveQuestion;

@@ -472,6 +472,44 @@ private slots:
         QCOMPARE(dialog->result(), 1);
     }
 
+    // Saves are all or nothing only on tables that keep transactions: a
+    // database of MyISAM tables is refused at sign-in, with the conversion.
+    void tablesWithoutTransactionsAreRefused_data()
+    {
+        QTest::addColumn<bool>("myIsam");
+        QTest::addColumn<bool>("migrated");
+        QTest::newRow("InnoDB") << false << false;
+        QTest::newRow("MyISAM copy") << true << false;
+        QTest::newRow("MyISAM converted") << true << true;
+    }
+
+    void tablesWithoutTransactionsAreRefused()
+    {
+        QFETCH(bool, myIsam);
+        QFETCH(bool, migrated);
+        // The tables are InnoDB again for the tests that follow.
+        const auto restore = qScopeGuard([] { testdb::migrate(); });
+        if (myIsam)
+            testdb::makeMyIsam();
+        if (migrated)
+            testdb::migrate();
+        const bool refused = myIsam && !migrated;
+
+        auto dialog = shownDialog();
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        ModalAnswer refusal(QMessageBox::Ok);
+        dialog->RzBitBtn_OKClick();
+        QCOMPARE(refusal.shown(), refused);
+        QCOMPARE(dialog->isVisible(), refused);
+        QCOMPARE(dialog->result(), refused ? 0 : 1);
+        if (refused) {
+            for (const char* part : {"member (MyISAM)", "sales (MyISAM)", "spend (MyISAM)",
+                                     "work (MyISAM)", "InnoDB", "001-innodb.sql"})
+                QVERIFY2(refusal.text().contains(QLatin1String(part)), part);
+            QCOMPARE(refusal.owner(), dialog.get());
+        }
+    }
+
     void keys_data()
     {
         QTest::addColumn<QString>("target");
