@@ -2,10 +2,11 @@
 """Times the sales search through the page code against the mariadb client
 running the same statement, in one run, and prints their ratios.
 
-usage: compare.py BUILD_DIR PORT DATABASE [DATABASE_PK]
+usage: compare.py BUILD_DIR PORT DATABASE [DATABASE_BEFORE]
 
 Other scripts import it for its search shapes and its client runs."""
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -82,26 +83,79 @@ def page_vs_client(db, shape):
     return t_ours / t_client, stall
 
 
+# The search shapes whose time is guarded: the page's filters (the workplace
+# as chosen or typed), the workplace value the page then searches, date, staff.
+TIME_SHAPES = {
+    "no filter": ("", "", "", ""),
+    "one date": ("", "", one_day, ""),
+    "workplace type": ("PC방", "PC", "", ""),
+    "workplace id": ("PC004", "PC004", "", ""),
+    "staff-name prefix": ("", "", "", "김민"),
+    "name and date": ("", "", one_day, "김"),
+}
+# What the staff-name prefix may take at this size, through the page.
+PREFIX_GOAL = (1000000, 0.1)
+# Two runs of one plan differ by this much on a shared machine.
+NOISE = 1.05
+
+
+def statement(work, date, name):
+    """The program's own search statement (bench_statement)."""
+    return subprocess.run([os.path.join(build, "bench", "bench_statement"), work, date, name],
+                          check=True, capture_output=True, text=True).stdout
+
+
+def previous_statement(sql):
+    """The statement as it was before the join-order hint: member and sales in any order."""
+    return sql.replace(" FROM sales STRAIGHT_JOIN member ", " FROM member, sales ")
+
+
+def records_of(db):
+    return int(run(client_cmd(db, "SELECT COUNT(*) FROM sales"), keep_output=True)[2].split()[-1])
+
+
+def shape_times(db, db_before, rounds=7):
+    """Per shape: the page against the client running its statement, and the
+    statement now against the previous one on the schema before the name
+    indexes (the client on both, alternating), with the goal beside it."""
+    records = records_of(db)
+    print(f"time per search shape, {records:,} records: page and client on {db}; before = the "
+          f"previous statement on {db_before} (no name indexes); fastest of {rounds} alternating "
+          f"rounds, noise taken as {NOISE - 1:.0%}")
+    for shape, (page_work, work, date, name) in TIME_SHAPES.items():
+        now = statement(work, date, name)
+        before = previous_statement(now)
+        client(db, now)
+        client(db_before, before)
+        rounds_now, rounds_before = [], []
+        for _ in range(rounds):
+            rounds_now.append(client(db, now)[0])
+            rounds_before.append(client(db_before, before)[0])
+        t_now, t_before = min(rounds_now), min(rounds_before)
+        per_round = statistics.median(a / b for a, b in zip(rounds_now, rounds_before))
+        rows, t_page = min(((r[0], r[1]) for r in (ours(db, page_work, date, name)
+                                                    for _ in range(3))), key=lambda r: r[1])
+        ratio = t_now / t_before
+        if shape == "staff-name prefix" and records == PREFIX_GOAL[0]:
+            goal = (f"goal page <= {PREFIX_GOAL[1]:.2f} s: "
+                    + ("met" if t_page <= PREFIX_GOAL[1] else "NOT met"))
+        else:
+            goal = "goal now <= before: " + (
+                "met" if ratio <= 1 else "met within noise" if ratio <= NOISE else "NOT met")
+        print(f"  {shape:18} rows {rows:>8}  page {t_page:6.3f} s  client {t_now:6.3f} s  "
+              f"ratio {t_page / t_now:4.2f}   before {t_before:6.3f} s  now/before {ratio:4.2f} "
+              f"(median per round {per_round:4.2f})   {goal}")
+
+
 def main():
     global build, port
     build, port, db = sys.argv[1], sys.argv[2], sys.argv[3]
-    db_pk = sys.argv[4] if len(sys.argv) > 4 else None
+    db_before = sys.argv[4] if len(sys.argv) > 4 else None
     print(f"database {db}")
     page_vs_client(db, "no filter")
     page_vs_client(db, "one date")
-
-    if db_pk:
-        print(f"client time per search shape: our schema ({db}) against primary keys only ({db_pk})")
-        for shape, (_, _, _, tail) in SHAPES.items():
-            client(db, HEAD + tail)
-            client(db_pk, HEAD + tail)
-            # Alternate the two so that a busy moment of the machine hits both alike.
-            t_ours, t_pk = float("inf"), float("inf")
-            for _ in range(5):
-                t_ours = min(t_ours, client(db, HEAD + tail)[0])
-                t_pk = min(t_pk, client(db_pk, HEAD + tail)[0])
-            print(f"  {shape:18} ours {t_ours:6.2f} s  primary keys only {t_pk:6.2f} s  "
-                  f"ratio {t_ours / t_pk:4.2f}")
+    if db_before:
+        shape_times(db, db_before)
 
 
 if __name__ == "__main__":
