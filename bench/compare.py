@@ -2,7 +2,7 @@
 """Times the sales search through the page code against the mariadb client
 running the same statement, in one run, and prints their ratios.
 
-usage: compare.py BUILD_DIR PORT DATABASE [DATABASE_BEFORE]
+usage: compare.py BUILD_DIR PORT DATABASE
 
 Other scripts import it for its search shapes and its client runs."""
 import os
@@ -106,31 +106,39 @@ def statement(work, date, name):
 
 
 def previous_statement(sql):
-    """The statement as it was before the join-order hint: member and sales in any order."""
-    return sql.replace(" FROM sales STRAIGHT_JOIN member ", " FROM member, sales ")
+    """The statement as it was before the join-order hint (member and sales in
+    any order), on the schema as it was: the name indexes ignored, so that both
+    statements read the same pages of one database."""
+    before = " FROM member IGNORE INDEX (member_name), sales IGNORE INDEX (sales_member_id) "
+    return sql.replace(" FROM sales STRAIGHT_JOIN member ", before).replace(
+        " FROM member, sales ", before)
 
 
 def records_of(db):
     return int(run(client_cmd(db, "SELECT COUNT(*) FROM sales"), keep_output=True)[2].split()[-1])
 
 
-def shape_times(db, db_before, rounds=7):
+def shape_times(db, rounds=8):
     """Per shape: the page against the client running its statement, and the
     statement now against the previous one on the schema before the name
     indexes (the client on both, alternating), with the goal beside it."""
     records = records_of(db)
-    print(f"time per search shape, {records:,} records: page and client on {db}; before = the "
-          f"previous statement on {db_before} (no name indexes); fastest of {rounds} alternating "
-          f"rounds, noise taken as {NOISE - 1:.0%}")
+    print(f"time per search shape, {records:,} records of {db}: the page against the client, "
+          f"and now against before (the previous statement, the name indexes ignored); fastest "
+          f"of {rounds} alternating rounds, noise taken as {NOISE - 1:.0%}")
     for shape, (page_work, work, date, name) in TIME_SHAPES.items():
         now = statement(work, date, name)
         before = previous_statement(now)
         client(db, now)
-        client(db_before, before)
+        client(db, before)
+        # Each round runs both, the first of the pair changing from round to round.
         rounds_now, rounds_before = [], []
-        for _ in range(rounds):
+        for i in range(rounds):
+            if i % 2:
+                rounds_before.append(client(db, before)[0])
             rounds_now.append(client(db, now)[0])
-            rounds_before.append(client(db_before, before)[0])
+            if not i % 2:
+                rounds_before.append(client(db, before)[0])
         t_now, t_before = min(rounds_now), min(rounds_before)
         per_round = statistics.median(a / b for a, b in zip(rounds_now, rounds_before))
         rows, t_page = min(((r[0], r[1]) for r in (ours(db, page_work, date, name)
@@ -150,12 +158,10 @@ def shape_times(db, db_before, rounds=7):
 def main():
     global build, port
     build, port, db = sys.argv[1], sys.argv[2], sys.argv[3]
-    db_before = sys.argv[4] if len(sys.argv) > 4 else None
     print(f"database {db}")
     page_vs_client(db, "no filter")
     page_vs_client(db, "one date")
-    if db_before:
-        shape_times(db, db_before)
+    shape_times(db)
 
 
 if __name__ == "__main__":
