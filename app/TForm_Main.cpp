@@ -1,5 +1,6 @@
 #include "app/TForm_Main.h"
 
+#include "base/WorkplaceKinds.h"
 #include "entry/TForm_Sales.h"
 #include "ledger/SalesExport.h"
 #include "ledger/SalesLedger.h"
@@ -466,41 +467,36 @@ void TForm_Main::buildClientArea(QWidget* client)
     RzGroup_BI1 =
         RzGroupBar_BI->addGroup(QStringLiteral("RzGroup_BI1"), QStringLiteral("진행사업"));
     RzGroup_BI1->setOpenHeight(147);
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Total"),
-                                         QStringLiteral("전체"), &TForm_Main::Action_TotalExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_PCroom"),
-                                         QStringLiteral("PC방"),
-                                         &TForm_Main::Action_PCroomExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Multiroom"),
-                                         QStringLiteral("멀티방"),
-                                         &TForm_Main::Action_MultiroomExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_CoffeeShop"),
-                                         QStringLiteral("커피숍"),
-                                         &TForm_Main::Action_CoffeeShopExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Market"),
-                                         QStringLiteral("마트"),
-                                         &TForm_Main::Action_MarketExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_RentPC"),
-                                         QStringLiteral("PC렌탈"),
-                                         &TForm_Main::Action_RentPCExecute));
+    // One overview page for each workplace kind, and one sales action for
+    // each kind of the sales group.
+    static constexpr std::array<Handler, base::workplaceKindCount> overviewHandlers = {
+        &TForm_Main::Action_TotalExecute,     &TForm_Main::Action_PCroomExecute,
+        &TForm_Main::Action_MultiroomExecute, &TForm_Main::Action_CoffeeShopExecute,
+        &TForm_Main::Action_MarketExecute,    &TForm_Main::Action_RentPCExecute};
+    static constexpr std::array<Handler, base::salesListCount> salesHandlers = {
+        &TForm_Main::Action_Total_SalesExecute, &TForm_Main::Action_PCroom_SalesExecute,
+        &TForm_Main::Action_Multiroom_SalesExecute};
+    const auto kindAction = [this](QActionGroup* list, std::size_t i, const char* suffix,
+                                   Handler handler) {
+        const base::WorkplaceKind& kind = base::workplaceKinds[i];
+        return addAction(
+            list,
+            QStringLiteral("Action_%1%2").arg(QLatin1String(kind.name), QLatin1String(suffix)),
+            QString::fromUtf8(kind.caption), handler);
+    };
+    for (std::size_t i = 0; i < base::workplaceKindCount; ++i)
+        RzGroup_BI1->addActionItem(kindAction(bi1, i, "", overviewHandlers[i]));
 
     group = RzGroupBar_BI->addGroup(QStringLiteral("RzGroup_BI3"), QStringLiteral("매출관리"));
     group->setOpenHeight(127);
-    Action_Total_Sales = addAction(bi2, QStringLiteral("Action_Total_Sales"),
-                                   QStringLiteral("전체"), &TForm_Main::Action_Total_SalesExecute);
-    Action_PCroom_Sales =
-        addAction(bi2, QStringLiteral("Action_PCroom_Sales"), QStringLiteral("PC방"),
-                  &TForm_Main::Action_PCroom_SalesExecute);
-    Action_Multiroom_Sales =
-        addAction(bi2, QStringLiteral("Action_Multiroom_Sales"), QStringLiteral("멀티방"),
-                  &TForm_Main::Action_Multiroom_SalesExecute);
-    Action_CoffeeShop_Sales = addAction(bi2, QStringLiteral("Action_CoffeeShop_Sales"),
-                                        QStringLiteral("커피숍"), nullptr);
-    Action_Market_Sales =
-        addAction(bi2, QStringLiteral("Action_Market_Sales"), QStringLiteral("마트"), nullptr);
-    for (QAction* action : {Action_Total_Sales, Action_PCroom_Sales, Action_Multiroom_Sales,
-                            Action_CoffeeShop_Sales, Action_Market_Sales})
-        group->addActionItem(action);
+    for (std::size_t i = 0; i < base::salesGroupCount; ++i) {
+        m_salesActions[i] =
+            kindAction(bi2, i, "_Sales", i < salesHandlers.size() ? salesHandlers[i] : nullptr);
+        group->addActionItem(m_salesActions[i]);
+    }
+    Action_Total_Sales = m_salesActions[AccessRules::TotalSales];
+    Action_PCroom_Sales = m_salesActions[AccessRules::PCroomSales];
+    Action_Multiroom_Sales = m_salesActions[AccessRules::MultiroomSales];
 
     group = RzGroupBar_CRM->addGroup(QStringLiteral("RzGroup_CRM1"), QStringLiteral("고객정보"));
     group->setOpenHeight(107);
@@ -593,11 +589,8 @@ void TForm_Main::SetAuth()
     for (QAction* action : ActionList_BI1->actions())
         action->setEnabled(rules.businesses);
 
-    const std::array<QAction*, AccessRules::SalesListCount> sales = {
-        Action_Total_Sales, Action_PCroom_Sales, Action_Multiroom_Sales, Action_CoffeeShop_Sales,
-        Action_Market_Sales};
-    for (std::size_t i = 0; i < sales.size(); ++i)
-        sales[i]->setEnabled(rules.sales[i]);
+    for (std::size_t i = 0; i < m_salesActions.size(); ++i)
+        m_salesActions[i]->setEnabled(rules.sales[i]);
 
     switch (rules.start) {
     case AccessRules::StartPage::TotalSales:

@@ -198,11 +198,11 @@ private:
     QActionGroup* ActionList_HR1;
     QActionGroup* ActionList_BI1;
 
+    // The sales group's actions, in the order of the workplace kinds.
+    std::array<QAction*, AccessRules::SalesListCount> m_salesActions;
     QAction* Action_Total_Sales;
     QAction* Action_PCroom_Sales;
     QAction* Action_Multiroom_Sales;
-    QAction* Action_CoffeeShop_Sales;
-    QAction* Action_Market_Sales;
 };
 
 extern TForm_Main* Form_Main;

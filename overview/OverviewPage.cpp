@@ -1,5 +1,6 @@
 #include "overview/OverviewPage.h"
 
+#include "base/WorkplaceKinds.h"
 #include "overview/CalendarModel.h"
 #include "overview/DayMarks.h"
 #include "overview/OverviewExport.h"
@@ -72,21 +73,7 @@ QTableView* makeTable(QWidget* parent)
 
 QString OverviewPage::nameSuffix(BusinessKind kind)
 {
-    switch (kind) {
-    case BusinessKind::All:
-        return QStringLiteral("_Total");
-    case BusinessKind::PcRoom:
-        return QStringLiteral("_PCroom");
-    case BusinessKind::Multiroom:
-        return QStringLiteral("_Multiroom");
-    case BusinessKind::CoffeeShop:
-        return QStringLiteral("_CoffeeShop");
-    case BusinessKind::Mart:
-        return QStringLiteral("_Market");
-    case BusinessKind::RentPc:
-        return QStringLiteral("_RentPC");
-    }
-    return {};
+    return QLatin1Char('_') + QLatin1String(base::workplaceKinds[std::size_t(kind)].name);
 }
 
 OverviewPage::OverviewPage(BusinessKind kind, QWidget* parent)

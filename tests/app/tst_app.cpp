@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/TForm_Main.h"
+#include "base/WorkplaceKinds.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "ledger/SalesListPage.h"
@@ -15,6 +16,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -185,6 +187,52 @@ private slots:
         }
         QVERIFY(child<QLabel>(&w, QStringLiteral("RzStatusPane1"))->text().isEmpty());
         QVERIFY(!w.UniConnection1.isConnected());
+    }
+
+    // Every workplace kind of the table has its overview item and page, and
+    // its sales item, list and workplace filter item where it has them, each
+    // named and captioned from the table.
+    void workplaceKindsMakeThePages_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < base::workplaceKindCount; ++i)
+            QTest::newRow(base::workplaceKinds[i].name) << int(i);
+    }
+
+    void workplaceKindsMakeThePages()
+    {
+        QFETCH(int, index);
+        const base::WorkplaceKind& kind = base::workplaceKinds[std::size_t(index)];
+        const QString name = QString::fromLatin1(kind.name);
+        const QString caption = QString::fromUtf8(kind.caption);
+        TForm_Main w;
+        auto* pages = child<QTabWidget>(&w, QStringLiteral("RzPageControl_BI"));
+
+        auto* overviewAction = child<QAction>(&w, QStringLiteral("Action_") + name);
+        QCOMPARE(overviewAction->text(), caption);
+        overviewAction->trigger();
+        QCOMPARE(pages->currentWidget()->objectName(),
+                 QStringLiteral("TabSheet_BI1_%1").arg(index));
+        auto* page = child<overview::OverviewPage>(pages->currentWidget(),
+                                                   QStringLiteral("OverviewPage_") + name);
+        QCOMPARE(overview::kindCaption(page->kind()), caption);
+        QCOMPARE(overview::kindCode(page->kind()), QString::fromLatin1(kind.code));
+
+        auto* salesAction = w.findChild<QAction*>(QStringLiteral("Action_%1_Sales").arg(name));
+        QCOMPARE(salesAction != nullptr, kind.salesGroup);
+        if (salesAction) {
+            QCOMPARE(salesAction->text(), caption);
+            salesAction->trigger();
+        }
+        QCOMPARE(pages->currentWidget()->objectName() ==
+                     QStringLiteral("TabSheet_BI2_%1").arg(index),
+                 kind.salesList);
+        if (base::hasTypeCode(kind)) {
+            const int item = w.salesTotal->comboWork->findData(QString::fromLatin1(kind.code));
+            QCOMPARE(item >= 0, kind.salesGroup);
+            if (item >= 0)
+                QCOMPARE(w.salesTotal->comboWork->itemText(item), caption);
+        }
     }
 
     // Frame controls at their designed places: toolbar, panels and status bar in
