@@ -71,12 +71,10 @@ SalesExport::SalesExport(QWidget* dialogParent, QObject* parent) : QObject(paren
 void SalesExport::write(const StringGrid* grid, const QString& path)
 {
     store::BusyScope busy;
-    try {
+    base::failureFrom<xls::Error>([&] {
         GridRows rows(grid);
         xls::exportList(QFile::encodeName(path).toStdString(), sheetName, rows, 2);
-    } catch (const xls::Error& e) {
-        throw base::Failure(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void SalesExport::run(const StringGrid* grid)
