@@ -9,10 +9,10 @@
 #include "overview/TotalsModel.h"
 #include "store/Busy.h"
 #include "widgets/DatePicker.h"
+#include "widgets/FileOffer.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFrame>
@@ -21,13 +21,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -329,16 +327,6 @@ QString OverviewPage::suggestedFileName(const QString& suffix) const
         .arg(kindCaption(m_kind), m_overview.month.toString(QStringLiteral("yyyy-MM")), suffix);
 }
 
-void OverviewPage::offerToOpen(const QString& path)
-{
-    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("확인"),
-                         QStringLiteral("파일을 오픈하시겠습니까?"),
-                         QMessageBox::Ok | QMessageBox::Cancel, this);
-    question.setDefaultButton(QMessageBox::Cancel);
-    if (question.exec() == QMessageBox::Ok)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 void OverviewPage::savePdf()
 {
     QFileDialog* dialog = saveDialog(m_pdfDialog, "SaveDialog_Pdf", QStringLiteral("pdf"),
@@ -350,7 +338,7 @@ void OverviewPage::savePdf()
         store::BusyScope busy;
         OverviewReport(m_overview, m_kind).writePdf(path);
     }
-    offerToOpen(path);
+    offerToOpenFile(this, path);
 }
 
 void OverviewPage::printReport()
@@ -378,7 +366,7 @@ void OverviewPage::saveExcel()
         return;
     const QString path = dialog->selectedFiles().first();
     OverviewExport::write(path, m_overview, m_kind);
-    offerToOpen(path);
+    offerToOpenFile(this, path);
 }
 
 } // namespace overview

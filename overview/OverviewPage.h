@@ -91,7 +91,6 @@ private:
     QFileDialog* saveDialog(QPointer<QFileDialog>& dialog, const char* name, const QString& suffix,
                             const QString& filter);
     QString suggestedFileName(const QString& suffix) const;
-    void offerToOpen(const QString& path);
 
     BusinessKind m_kind;
     QString m_suffix;
