@@ -169,21 +169,10 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     connect(insertButton, &QPushButton::clicked, this, &SalesListPage::insertRequested);
     connect(deleteButton, &QPushButton::clicked, this, &SalesListPage::deleteRequested);
 
-    watchKeys(member);
+    m_keyFields.watch(member, this);
     if (names.filterKeys) {
-        watchKeys(comboWork);
-        watchKeys(saleDate);
-    }
-}
-
-void SalesListPage::watchKeys(QWidget* w)
-{
-    m_keyFields.insert(w, w);
-    w->installEventFilter(this);
-    // Editable combos and date fields hand their keys to an inner line edit.
-    for (QLineEdit* inner : w->findChildren<QLineEdit*>()) {
-        m_keyFields.insert(inner, w);
-        inner->installEventFilter(this);
+        m_keyFields.watch(comboWork, this);
+        m_keyFields.watch(saleDate, this);
     }
 }
 
@@ -192,7 +181,7 @@ bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
-    QWidget* field = m_keyFields.value(watched);
+    QWidget* field = m_keyFields.fieldOf(watched);
     if (!field || (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter))
         return QWidget::eventFilter(watched, event);
     // The key never reaches the date field, which would otherwise take a

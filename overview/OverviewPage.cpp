@@ -175,14 +175,8 @@ OverviewPage::OverviewPage(BusinessKind kind, QWidget* parent)
     connect(excelButton, &QPushButton::clicked, this, &OverviewPage::saveExcel);
     connect(calendarView, &QTableView::doubleClicked, this, &OverviewPage::openDay);
     calendarView->installEventFilter(this);
-    for (QWidget* field : {static_cast<QWidget*>(monthEdit), static_cast<QWidget*>(workEdit)}) {
-        m_keyFields.insert(field, field);
-        field->installEventFilter(this);
-        for (QLineEdit* inner : field->findChildren<QLineEdit*>()) {
-            m_keyFields.insert(inner, field);
-            inner->installEventFilter(this);
-        }
-    }
+    m_keyFields.watch(monthEdit, this);
+    m_keyFields.watch(workEdit, this);
 
     MonthOverview empty;
     empty.month = month();
@@ -256,7 +250,7 @@ void OverviewPage::sizeCalendar()
 
 bool OverviewPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_keyFields.value(watched) == monthEdit)
+    if (m_keyFields.fieldOf(watched) == monthEdit)
         watchMonthClick(watched, event);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
@@ -267,7 +261,7 @@ bool OverviewPage::eventFilter(QObject* watched, QEvent* event)
         openDay(calendarView->currentIndex());
         return true;
     }
-    if (!m_keyFields.contains(watched))
+    if (!m_keyFields.fieldOf(watched))
         return QWidget::eventFilter(watched, event);
     // A month typed but not yet taken by the field counts as chosen.
     monthEdit->interpretText();
