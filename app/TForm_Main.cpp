@@ -11,6 +11,8 @@
 #include "widgets/TabChain.h"
 
 #include "signin/TForm_Login.h"
+#include "store/Failure.h"
+#include "store/ServerWait.h"
 #include "widgets/ClockStatus.h"
 #include "widgets/GroupBar.h"
 #include "widgets/GroupBarGroup.h"
@@ -612,12 +614,13 @@ void TForm_Main::SetAuth()
 
 void TForm_Main::DB_Connection()
 {
-    // A failed connect stays silent: the operations that need the connection
-    // ask for it and report it themselves.
+    // The window shows whatever the connect met: cancelled, it stays without
+    // a connection, as when the server does not answer.
     try {
-        UniConnection1.configureFromSettings();
-        UniConnection1.open();
-    } catch (...) {
+        UniConnection1.openFromSettings();
+    } catch (const store::Failure& failure) {
+        if (failure.code() != store::wait::cancelledCode)
+            throw;
     }
 }
 

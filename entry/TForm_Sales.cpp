@@ -280,15 +280,7 @@ void TForm_Sales::initComponents()
 
 void TForm_Sales::DB_Connection()
 {
-    // A failed connect stays silent: the operations that need the connection
-    // ask for it first.
-    try {
-        UniConnection1.configureFromSettings();
-        UniConnection1.open();
-    } catch (const store::Failure& failure) {
-        if (failure.code() == store::wait::cancelledCode)
-            throw;
-    }
+    UniConnection1.openFromSettings();
 }
 
 void TForm_Sales::settleLastSave()
