@@ -1,5 +1,6 @@
 #include "app/ClientArea.h"
 
+#include "app/TForm_Main.h"
 #include "base/WorkplaceKinds.h"
 #include "widgets/GroupBar.h"
 #include "widgets/GroupBarGroup.h"
@@ -68,8 +69,37 @@ constexpr Group groups[] = {
     {"CRM", "RzGroup_CRM2", "고객투자관리", 0},
 };
 
+// The named handlers of the workplace kinds' business overview items, in the
+// kinds' order.
+constexpr std::array<ClientArea::Handler, base::workplaceKindCount> overviewHandlers = {
+    &TForm_Main::Action_TotalExecute,     &TForm_Main::Action_PCroomExecute,
+    &TForm_Main::Action_MultiroomExecute, &TForm_Main::Action_CoffeeShopExecute,
+    &TForm_Main::Action_MarketExecute,    &TForm_Main::Action_RentPCExecute,
+};
+
+// The named handlers of the sales group's items, in the kinds' order; a kind
+// without a sales list of its own has none.
+constexpr std::array<ClientArea::Handler, base::salesGroupCount> salesHandlers = {
+    &TForm_Main::Action_Total_SalesExecute,
+    &TForm_Main::Action_PCroom_SalesExecute,
+    &TForm_Main::Action_Multiroom_SalesExecute,
+    nullptr,
+    nullptr,
+};
+
+constexpr bool salesHandlersFollowTheLists()
+{
+    for (std::size_t i = 0; i < salesHandlers.size(); ++i) {
+        if ((salesHandlers[i] != nullptr) != base::workplaceKinds[i].salesList)
+            return false;
+    }
+    return true;
+}
+static_assert(salesHandlersFollowTheLists());
+
 // One item of a group: its action in an action list (none: an item that
-// does nothing), and the page the action brings forward (none: nothing).
+// does nothing), the page the action brings forward and its named handler
+// (none: nothing).
 struct Item
 {
     QString group;
@@ -77,14 +107,18 @@ struct Item
     QString action;
     QString caption;
     QString page;
+    ClientArea::Handler handler = nullptr;
 };
 
 QList<Item> items()
 {
     QList<Item> items = {
-        {"RzGroup_HR1", "ActionList_HR1", "Action_HRInfo", "인사기본정보", "TabSheet_HR1_1"},
-        {"RzGroup_HR1", "ActionList_HR1", "Action_PersonInfo", "개인정보관리", "TabSheet_HR1_2"},
-        {"RzGroup_HR1", "ActionList_HR1", "Action_Certificate", "제증명관리", "TabSheet_HR1_3"},
+        {"RzGroup_HR1", "ActionList_HR1", "Action_HRInfo", "인사기본정보", "TabSheet_HR1_1",
+         &TForm_Main::Action_HRInfoExecute},
+        {"RzGroup_HR1", "ActionList_HR1", "Action_PersonInfo", "개인정보관리", "TabSheet_HR1_2",
+         &TForm_Main::Action_PersonInfoExecute},
+        {"RzGroup_HR1", "ActionList_HR1", "Action_Certificate", "제증명관리", "TabSheet_HR1_3",
+         &TForm_Main::Action_CertificateExecute},
     };
     // A business overview for every workplace kind, a sales item for every
     // kind of the sales group, with the list of those that have one.
@@ -92,14 +126,16 @@ QList<Item> items()
         const base::WorkplaceKind& kind = base::workplaceKinds[i];
         items.append({"RzGroup_BI1", "ActionList_BI1",
                       QStringLiteral("Action_") + QLatin1String(kind.name),
-                      QString::fromUtf8(kind.caption), QStringLiteral("TabSheet_BI1_%1").arg(i)});
+                      QString::fromUtf8(kind.caption), QStringLiteral("TabSheet_BI1_%1").arg(i),
+                      overviewHandlers[i]});
     }
     for (std::size_t i = 0; i < base::salesGroupCount; ++i) {
         const base::WorkplaceKind& kind = base::workplaceKinds[i];
         items.append({"RzGroup_BI3", "ActionList_BI2",
                       QStringLiteral("Action_%1_Sales").arg(QLatin1String(kind.name)),
                       QString::fromUtf8(kind.caption),
-                      kind.salesList ? QStringLiteral("TabSheet_BI2_%1").arg(i) : QString()});
+                      kind.salesList ? QStringLiteral("TabSheet_BI2_%1").arg(i) : QString(),
+                      salesHandlers[i]});
     }
     items.append({"RzGroup_CRM1", "ActionList_CRM1", "Action1", "Action1", QString()});
     for (const char* caption : {"Item2", "Item3", "Item4"})
@@ -116,7 +152,7 @@ template <typename T> T* withName(T* object, const QString& name)
 
 } // namespace
 
-ClientArea::ClientArea(QWidget* client, QObject* actionOwner)
+ClientArea::ClientArea(QWidget* client, TForm_Main* owner)
     : homePanel(withName(new QFrame(client), QStringLiteral("RzPanel0"))),
       sectionPanel(withName(new QFrame(client), QStringLiteral("RzPanel1")))
 {
@@ -156,7 +192,7 @@ ClientArea::ClientArea(QWidget* client, QObject* actionOwner)
     }
 
     for (const char* name : actionLists) {
-        auto* list = withName(new QActionGroup(actionOwner), QString::fromLatin1(name));
+        auto* list = withName(new QActionGroup(owner), QString::fromLatin1(name));
         list->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
         m_named.insert(list->objectName(), list);
     }
@@ -181,6 +217,12 @@ ClientArea::ClientArea(QWidget* client, QObject* actionOwner)
             m_named.insert(item.action, action);
             if (!item.page.isEmpty())
                 m_pageOf.insert(action, page(item.page));
+            if (item.handler) {
+                m_handlers.append({item.handler, action});
+                QObject::connect(
+                    action, &QAction::triggered, owner,
+                    [owner, action, handler = item.handler] { (owner->*handler)(action); });
+            }
             group->addActionItem(action);
         }
     }
@@ -245,6 +287,16 @@ QAction* ClientArea::action(const QString& name) const
 GroupBarGroup* ClientArea::group(const QString& name) const
 {
     return named<GroupBarGroup>(name);
+}
+
+QAction* ClientArea::actionOf(Handler handler) const
+{
+    for (const auto& [named, action] : m_handlers) {
+        if (named == handler)
+            return action;
+    }
+    Q_ASSERT_X(false, "ClientArea", "a handler without an action");
+    return nullptr;
 }
 
 void ClientArea::bringForward(const QAction* action) const

@@ -351,13 +351,6 @@ void TForm_Main::buildStatusBar()
 void TForm_Main::buildClientArea(QWidget* client)
 {
     m_area = std::make_unique<ClientArea>(client, this);
-    for (QActionGroup* list : findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) {
-        for (QAction* action : list->actions()) {
-            if (m_area->bringsPage(action))
-                connect(action, &QAction::triggered, this,
-                        [this, action] { Action_Execute(action); });
-        }
-    }
     RzPageControl_BI = m_area->control(QStringLiteral("RzPageControl_BI"));
     TabSheet_BI2_0 = m_area->page(QStringLiteral("TabSheet_BI2_0"));
     TabSheet_BI2_1 = m_area->page(QStringLiteral("TabSheet_BI2_1"));
@@ -489,6 +482,55 @@ void TForm_Main::RzToolButton1Click()
 void TForm_Main::Action_Execute(QObject* Sender)
 {
     m_area->bringForward(qobject_cast<QAction*>(Sender));
+}
+
+void TForm_Main::Action_HRInfoExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_HRInfoExecute));
+}
+void TForm_Main::Action_PersonInfoExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_PersonInfoExecute));
+}
+void TForm_Main::Action_CertificateExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_CertificateExecute));
+}
+void TForm_Main::Action_TotalExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_TotalExecute));
+}
+void TForm_Main::Action_PCroomExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_PCroomExecute));
+}
+void TForm_Main::Action_MultiroomExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_MultiroomExecute));
+}
+void TForm_Main::Action_CoffeeShopExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_CoffeeShopExecute));
+}
+void TForm_Main::Action_MarketExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_MarketExecute));
+}
+void TForm_Main::Action_RentPCExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_RentPCExecute));
+}
+void TForm_Main::Action_Total_SalesExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_Total_SalesExecute));
+}
+void TForm_Main::Action_PCroom_SalesExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_PCroom_SalesExecute));
+}
+void TForm_Main::Action_Multiroom_SalesExecute(QObject*)
+{
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_Multiroom_SalesExecute));
 }
 
 void TForm_Main::runTransition(qreal from, qreal to, bool thenClose)

@@ -68,9 +68,24 @@ public:
     void RzToolButton_BIClick();
     void RzToolButton1Click();
 
-    // The handler of every action that brings a page forward: brings the
-    // page of the sender's action forward.
+    // What every action that brings a page forward runs: brings the page of
+    // the action `Sender` forward.
     void Action_Execute(QObject* Sender);
+
+    // The named handlers of the actions that bring a page forward; each
+    // brings its own action's page forward, whoever the sender.
+    void Action_HRInfoExecute(QObject* Sender);
+    void Action_PersonInfoExecute(QObject* Sender);
+    void Action_CertificateExecute(QObject* Sender);
+    void Action_TotalExecute(QObject* Sender);
+    void Action_PCroomExecute(QObject* Sender);
+    void Action_MultiroomExecute(QObject* Sender);
+    void Action_CoffeeShopExecute(QObject* Sender);
+    void Action_MarketExecute(QObject* Sender);
+    void Action_RentPCExecute(QObject* Sender);
+    void Action_Total_SalesExecute(QObject* Sender);
+    void Action_PCroom_SalesExecute(QObject* Sender);
+    void Action_Multiroom_SalesExecute(QObject* Sender);
 
     // The three sales list pages and the work behind them.
     SalesListPage* salesTotal;
