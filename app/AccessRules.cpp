@@ -1,5 +1,13 @@
 #include "app/AccessRules.h"
 
+#include "base/WorkplaceKinds.h"
+
+static_assert(base::salesGroupCount == AccessRules::SalesListCount,
+              "one sales action for each kind of the sales group");
+static_assert(int(AccessRules::StartPage::TotalSales) == 0 &&
+                  int(AccessRules::StartPage::MultiroomSales) + 1 == int(base::salesListCount),
+              "a start page for each sales list, in the order of the kinds");
+
 AccessRules AccessRules::forUser(int level, const QString& workId)
 {
     AccessRules rules;
@@ -9,24 +17,14 @@ AccessRules AccessRules::forUser(int level, const QString& workId)
     rules.hr = false;
     rules.businesses = false;
     rules.start = StartPage::AsBuilt;
-    struct Own
-    {
-        const char* code;
-        SalesList list;
-        StartPage start;
-    };
-    static constexpr Own owns[] = {
-        {"PC", PCroomSales, StartPage::PCroomSales},
-        {"MU", MultiroomSales, StartPage::MultiroomSales},
-        {"CO", CoffeeShopSales, StartPage::Empty},
-        {"MA", MarketSales, StartPage::Empty},
-    };
-    for (const Own& own : owns) {
-        if (!workId.contains(QLatin1String(own.code), Qt::CaseSensitive))
+    for (std::size_t i = 0; i < base::salesGroupCount; ++i) {
+        const base::WorkplaceKind& kind = base::workplaceKinds[i];
+        if (!base::hasTypeCode(kind) ||
+            !workId.contains(QLatin1String(kind.code), Qt::CaseSensitive))
             continue;
         rules.sales.fill(false);
-        rules.sales[own.list] = true;
-        rules.start = own.start;
+        rules.sales[i] = true;
+        rules.start = kind.salesList ? StartPage(i) : StartPage::Empty;
         break;
     }
     return rules;

@@ -7,12 +7,14 @@
 // workplace id of the account. Levels of 3 or less reach everything; from 4
 // on a user loses HR management and the business overview, and keeps the
 // sales list of the own workplace type only (found by its code anywhere in the
-// id, with case, "PC" before "MU" before "CO" before "MA"). A user whose id
-// carries no code keeps every sales list. The main window applies the rules
+// id, with case, in the order of base::workplaceKinds: "PC" before "MU"
+// before "CO" before "MA"). A user whose id carries no code keeps every sales
+// list. The main window applies the rules
 // to its buttons, groups and actions; every other way into a page asks them.
 struct AccessRules
 {
-    // The sales actions in the order of their group.
+    // The sales actions in the order of their group, that of the workplace
+    // kinds.
     enum SalesList
     {
         TotalSales,
@@ -23,7 +25,8 @@ struct AccessRules
         SalesListCount
     };
 
-    // The page the business screen opens on.
+    // The page the business screen opens on; the sales lists in the order of
+    // the workplace kinds.
     enum class StartPage
     {
         TotalSales,

@@ -1,5 +1,7 @@
 #include "app/TForm_Main.h"
 
+#include "app/ClientArea.h"
+#include "base/WorkplaceKinds.h"
 #include "entry/TForm_Sales.h"
 #include "ledger/SalesExport.h"
 #include "ledger/SalesLedger.h"
@@ -10,25 +12,21 @@
 #include "widgets/TabChain.h"
 
 #include "signin/TForm_Login.h"
+#include "store/Failure.h"
+#include "store/ServerWait.h"
 #include "widgets/ClockStatus.h"
-#include "widgets/GroupBar.h"
 #include "widgets/GroupBarGroup.h"
-#include "widgets/PageControl.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFrame>
 #include <QGraphicsBlurEffect>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,10 +147,12 @@ void TForm_Main::buildSalesPages()
 
 void TForm_Main::buildOverviewPages()
 {
-    m_overview = new overview::OverviewBoard(&UniConnection1, &UniQuery1, RzStatusPane1,
-                                             {TabSheet_BI1_0, TabSheet_BI1_1, TabSheet_BI1_2,
-                                              TabSheet_BI1_3, TabSheet_BI1_4, TabSheet_BI1_5},
-                                             this);
+    // One overview page for each workplace kind, in its sheet.
+    std::array<QWidget*, overview::businessKindCount> sheets;
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        sheets[i] = m_area->page(QStringLiteral("TabSheet_BI1_%1").arg(i));
+    m_overview =
+        new overview::OverviewBoard(&UniConnection1, &UniQuery1, RzStatusPane1, sheets, this);
     connect(m_overview, &overview::OverviewBoard::dayOpened, this, &TForm_Main::openSalesOfDay);
 }
 
@@ -160,7 +160,7 @@ void TForm_Main::openSalesOfDay(const QString& workId, QDate day)
 {
     if (!m_access || !m_access->mayOpenDays())
         return;
-    Action_Total_SalesExecute(Action_Total_Sales);
+    Action_Execute(m_salesActions[AccessRules::TotalSales]);
     m_ledger->searchDay(salesTotal, workId, day);
 }
 
@@ -348,174 +348,16 @@ void TForm_Main::buildStatusBar()
     RzClockStatus1->setGeometry(823, 0, 150, 19);
 }
 
-QWidget* TForm_Main::addPage(QTabWidget* control, const QString& name)
-{
-    auto* page = new QWidget(control);
-    page->setObjectName(name);
-    control->addTab(page, name);
-    return page;
-}
-
-QWidget* TForm_Main::buildSection(QWidget* page, const QString& suffix, GroupBar** bar,
-                                  QTabWidget** pages)
-{
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* panel = new QFrame(page);
-    panel->setObjectName(QStringLiteral("RzPanel_") + suffix);
-    pageLayout->addWidget(panel);
-
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    *bar = new GroupBar(panel);
-    (*bar)->setObjectName(QStringLiteral("RzGroupBar_") + suffix);
-    (*bar)->setFixedWidth(160);
-    layout->addWidget(*bar);
-    *pages = new PageControl(panel);
-    (*pages)->setObjectName(QStringLiteral("RzPageControl_") + suffix);
-    layout->addWidget(*pages, 1);
-    return panel;
-}
-
-QAction* TForm_Main::addAction(QActionGroup* list, const QString& name, const QString& caption,
-                               Handler handler)
-{
-    auto* action = new QAction(caption, list);
-    action->setObjectName(name);
-    if (handler) {
-        connect(action, &QAction::triggered, this,
-                [this, action, handler] { (this->*handler)(action); });
-    }
-    return action;
-}
-
 void TForm_Main::buildClientArea(QWidget* client)
 {
-    auto* grid = new QGridLayout(client);
-    grid->setContentsMargins(0, 0, 0, 0);
-
-    RzPanel0 = new QFrame(client);
-    RzPanel0->setObjectName(QStringLiteral("RzPanel0"));
-    grid->addWidget(RzPanel0, 0, 0);
-
-    RzPanel1 = new QFrame(client);
-    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    grid->addWidget(RzPanel1, 0, 0);
-    auto* panelLayout = new QVBoxLayout(RzPanel1);
-    panelLayout->setContentsMargins(1, 1, 1, 1);
-
-    RzPageControl_Main = new PageControl(RzPanel1);
-    RzPageControl_Main->setObjectName(QStringLiteral("RzPageControl_Main"));
-    panelLayout->addWidget(RzPageControl_Main);
-    TabSheet_HR = addPage(RzPageControl_Main, QStringLiteral("TabSheet_HR"));
-    TabSheet_BI = addPage(RzPageControl_Main, QStringLiteral("TabSheet_BI"));
-    TabSheet_CRM = addPage(RzPageControl_Main, QStringLiteral("TabSheet_CRM"));
-
-    buildSection(TabSheet_HR, QStringLiteral("HR"), &RzGroupBar_HR, &RzPageControl_HR);
-    buildSection(TabSheet_BI, QStringLiteral("BI"), &RzGroupBar_BI, &RzPageControl_BI);
-    buildSection(TabSheet_CRM, QStringLiteral("CRM"), &RzGroupBar_CRM, &RzPageControl_CRM);
-
-    TabSheet_HR1_1 = addPage(RzPageControl_HR, QStringLiteral("TabSheet_HR1_1"));
-    TabSheet_HR1_2 = addPage(RzPageControl_HR, QStringLiteral("TabSheet_HR1_2"));
-    TabSheet_HR1_3 = addPage(RzPageControl_HR, QStringLiteral("TabSheet_HR1_3"));
-
-    TabSheet_BI1_1 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_1"));
-    TabSheet_BI1_2 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_2"));
-    TabSheet_BI1_3 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_3"));
-    TabSheet_BI1_4 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_4"));
-    TabSheet_BI2_0 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI2_0"));
-    TabSheet_BI2_1 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI2_1"));
-    TabSheet_BI2_2 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI2_2"));
-    TabSheet_BI1_5 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_5"));
-    TabSheet_BI1_0 = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI1_0"));
-    TabSheet_BI_Empty = addPage(RzPageControl_BI, QStringLiteral("TabSheet_BI_Empty"));
-    for (QWidget* salesPage : {TabSheet_BI2_0, TabSheet_BI2_1, TabSheet_BI2_2}) {
-        auto* salesLayout = new QVBoxLayout(salesPage);
-        salesLayout->setContentsMargins(0, 0, 0, 0);
-    }
-
-    addPage(RzPageControl_CRM, QStringLiteral("TabSheet_CRM1_1"));
-
-    auto newList = [this](const QString& name) {
-        auto* list = new QActionGroup(this);
-        list->setObjectName(name);
-        list->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-        return list;
-    };
-    QActionGroup* hr1 = ActionList_HR1 = newList(QStringLiteral("ActionList_HR1"));
-    QActionGroup* bi1 = ActionList_BI1 = newList(QStringLiteral("ActionList_BI1"));
-    QActionGroup* bi2 = newList(QStringLiteral("ActionList_BI2"));
-    QActionGroup* crm1 = newList(QStringLiteral("ActionList_CRM1"));
-
-    GroupBarGroup* group =
-        RzGroupBar_HR->addGroup(QStringLiteral("RzGroup_HR1"), QStringLiteral("인사관리"));
-    group->setOpenHeight(87);
-    group->addActionItem(addAction(hr1, QStringLiteral("Action_HRInfo"),
-                                   QStringLiteral("인사기본정보"),
-                                   &TForm_Main::Action_HRInfoExecute));
-    group->addActionItem(addAction(hr1, QStringLiteral("Action_PersonInfo"),
-                                   QStringLiteral("개인정보관리"),
-                                   &TForm_Main::Action_PersonInfoExecute));
-    group->addActionItem(addAction(hr1, QStringLiteral("Action_Certificate"),
-                                   QStringLiteral("제증명관리"),
-                                   &TForm_Main::Action_CertificateExecute));
-    RzGroupBar_HR->addGroup(QStringLiteral("RzGroup_HR2"), QStringLiteral("근태관리"));
-    RzGroupBar_HR->addGroup(QStringLiteral("RzGroup_HR3"), QStringLiteral("급여관리"));
-
-    RzGroup_BI1 =
-        RzGroupBar_BI->addGroup(QStringLiteral("RzGroup_BI1"), QStringLiteral("진행사업"));
-    RzGroup_BI1->setOpenHeight(147);
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Total"),
-                                         QStringLiteral("전체"), &TForm_Main::Action_TotalExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_PCroom"),
-                                         QStringLiteral("PC방"),
-                                         &TForm_Main::Action_PCroomExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Multiroom"),
-                                         QStringLiteral("멀티방"),
-                                         &TForm_Main::Action_MultiroomExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_CoffeeShop"),
-                                         QStringLiteral("커피숍"),
-                                         &TForm_Main::Action_CoffeeShopExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_Market"),
-                                         QStringLiteral("마트"),
-                                         &TForm_Main::Action_MarketExecute));
-    RzGroup_BI1->addActionItem(addAction(bi1, QStringLiteral("Action_RentPC"),
-                                         QStringLiteral("PC렌탈"),
-                                         &TForm_Main::Action_RentPCExecute));
-
-    group = RzGroupBar_BI->addGroup(QStringLiteral("RzGroup_BI3"), QStringLiteral("매출관리"));
-    group->setOpenHeight(127);
-    Action_Total_Sales = addAction(bi2, QStringLiteral("Action_Total_Sales"),
-                                   QStringLiteral("전체"), &TForm_Main::Action_Total_SalesExecute);
-    Action_PCroom_Sales =
-        addAction(bi2, QStringLiteral("Action_PCroom_Sales"), QStringLiteral("PC방"),
-                  &TForm_Main::Action_PCroom_SalesExecute);
-    Action_Multiroom_Sales =
-        addAction(bi2, QStringLiteral("Action_Multiroom_Sales"), QStringLiteral("멀티방"),
-                  &TForm_Main::Action_Multiroom_SalesExecute);
-    Action_CoffeeShop_Sales = addAction(bi2, QStringLiteral("Action_CoffeeShop_Sales"),
-                                        QStringLiteral("커피숍"), nullptr);
-    Action_Market_Sales =
-        addAction(bi2, QStringLiteral("Action_Market_Sales"), QStringLiteral("마트"), nullptr);
-    for (QAction* action : {Action_Total_Sales, Action_PCroom_Sales, Action_Multiroom_Sales,
-                            Action_CoffeeShop_Sales, Action_Market_Sales})
-        group->addActionItem(action);
-
-    group = RzGroupBar_CRM->addGroup(QStringLiteral("RzGroup_CRM1"), QStringLiteral("고객정보"));
-    group->setOpenHeight(107);
-    group->addActionItem(
-        addAction(crm1, QStringLiteral("Action1"), QStringLiteral("Action1"), nullptr));
-    for (const char* item : {"Item2", "Item3", "Item4"})
-        group->addItem(QString::fromLatin1(item));
-    RzGroupBar_CRM->addGroup(QStringLiteral("RzGroup_CRM2"), QStringLiteral("고객투자관리"));
-
-    RzPageControl_Main->setCurrentWidget(TabSheet_HR);
-    RzPageControl_HR->setCurrentWidget(TabSheet_HR1_1);
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI2_2);
-    for (QTabWidget* control :
-         {RzPageControl_Main, RzPageControl_HR, RzPageControl_BI, RzPageControl_CRM})
-        control->tabBar()->hide();
+    m_area = std::make_unique<ClientArea>(client, this);
+    RzPageControl_BI = m_area->control(QStringLiteral("RzPageControl_BI"));
+    TabSheet_BI2_0 = m_area->page(QStringLiteral("TabSheet_BI2_0"));
+    TabSheet_BI2_1 = m_area->page(QStringLiteral("TabSheet_BI2_1"));
+    TabSheet_BI2_2 = m_area->page(QStringLiteral("TabSheet_BI2_2"));
+    for (std::size_t i = 0; i < m_salesActions.size(); ++i)
+        m_salesActions[i] = m_area->action(
+            QStringLiteral("Action_%1_Sales").arg(QLatin1String(base::workplaceKinds[i].name)));
 }
 
 void TForm_Main::setVisible(bool visible)
@@ -553,27 +395,24 @@ void TForm_Main::FormShow()
 
 void TForm_Main::ShowScreen(const QString& screen)
 {
-    for (QTabWidget* control :
-         {RzPageControl_Main, RzPageControl_HR, RzPageControl_BI, RzPageControl_CRM})
+    for (QTabWidget* control : m_area->controls())
         control->tabBar()->hide();
 
     if (screen == QLatin1String("home")) {
-        RzPanel0->setVisible(true);
-        RzPanel1->setVisible(false);
+        m_area->homePanel->setVisible(true);
+        m_area->sectionPanel->setVisible(false);
         return;
     }
-    QWidget* page = nullptr;
-    if (screen == QLatin1String("manage_hr"))
-        page = TabSheet_HR;
-    else if (screen == QLatin1String("manage_bi"))
-        page = TabSheet_BI;
-    else if (screen == QLatin1String("manage_crm"))
-        page = TabSheet_CRM;
-    if (!page)
+    static constexpr std::pair<const char*, const char*> sections[] = {
+        {"manage_hr", "TabSheet_HR"}, {"manage_bi", "TabSheet_BI"}, {"manage_crm", "TabSheet_CRM"}};
+    for (const auto& [key, sheet] : sections) {
+        if (screen != QLatin1String(key))
+            continue;
+        m_area->homePanel->setVisible(false);
+        m_area->sectionPanel->setVisible(true);
+        m_area->controls().first()->setCurrentWidget(m_area->page(QLatin1String(sheet)));
         return;
-    RzPanel0->setVisible(false);
-    RzPanel1->setVisible(true);
-    RzPageControl_Main->setCurrentWidget(page);
+    }
 }
 
 void TForm_Main::SetAuth()
@@ -585,32 +424,26 @@ void TForm_Main::SetAuth()
     // The actions go with their button and group, so that nothing that
     // triggers an action reaches a page the user may not see.
     RzToolButton_HR->setEnabled(rules.hr);
-    for (QAction* action : ActionList_HR1->actions())
+    for (QAction* action : m_area->actionList(QStringLiteral("ActionList_HR1"))->actions())
         action->setEnabled(rules.hr);
+    GroupBarGroup* businesses = m_area->group(QStringLiteral("RzGroup_BI1"));
     if (!rules.businesses)
-        RzGroup_BI1->setOpened(false);
-    RzGroup_BI1->setEnabled(rules.businesses);
-    for (QAction* action : ActionList_BI1->actions())
+        businesses->setOpened(false);
+    businesses->setEnabled(rules.businesses);
+    for (QAction* action : m_area->actionList(QStringLiteral("ActionList_BI1"))->actions())
         action->setEnabled(rules.businesses);
 
-    const std::array<QAction*, AccessRules::SalesListCount> sales = {
-        Action_Total_Sales, Action_PCroom_Sales, Action_Multiroom_Sales, Action_CoffeeShop_Sales,
-        Action_Market_Sales};
-    for (std::size_t i = 0; i < sales.size(); ++i)
-        sales[i]->setEnabled(rules.sales[i]);
+    for (std::size_t i = 0; i < m_salesActions.size(); ++i)
+        m_salesActions[i]->setEnabled(rules.sales[i]);
 
     switch (rules.start) {
     case AccessRules::StartPage::TotalSales:
-        Action_Total_SalesExecute(Action_Total_Sales);
-        break;
     case AccessRules::StartPage::PCroomSales:
-        Action_PCroom_SalesExecute(Action_PCroom_Sales);
-        break;
     case AccessRules::StartPage::MultiroomSales:
-        Action_Multiroom_SalesExecute(Action_Multiroom_Sales);
+        Action_Execute(m_salesActions[std::size_t(rules.start)]);
         break;
     case AccessRules::StartPage::Empty:
-        RzPageControl_BI->setCurrentWidget(TabSheet_BI_Empty);
+        RzPageControl_BI->setCurrentWidget(m_area->page(QStringLiteral("TabSheet_BI_Empty")));
         break;
     case AccessRules::StartPage::AsBuilt:
         break;
@@ -619,12 +452,13 @@ void TForm_Main::SetAuth()
 
 void TForm_Main::DB_Connection()
 {
-    // A failed connect stays silent: the operations that need the connection
-    // ask for it and report it themselves.
+    // The window shows whatever the connect met: cancelled, it stays without
+    // a connection, as when the server does not answer.
     try {
-        UniConnection1.configureFromSettings();
-        UniConnection1.open();
-    } catch (...) {
+        UniConnection1.openFromSettings();
+    } catch (const store::Failure& failure) {
+        if (failure.code() != store::wait::cancelledCode)
+            throw;
     }
 }
 
@@ -645,53 +479,58 @@ void TForm_Main::RzToolButton1Click()
     ShowScreen(QStringLiteral("manage_crm"));
 }
 
+void TForm_Main::Action_Execute(QObject* Sender)
+{
+    m_area->bringForward(qobject_cast<QAction*>(Sender));
+}
+
 void TForm_Main::Action_HRInfoExecute(QObject*)
 {
-    RzPageControl_HR->setCurrentWidget(TabSheet_HR1_1);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_HRInfoExecute));
 }
 void TForm_Main::Action_PersonInfoExecute(QObject*)
 {
-    RzPageControl_HR->setCurrentWidget(TabSheet_HR1_2);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_PersonInfoExecute));
 }
 void TForm_Main::Action_CertificateExecute(QObject*)
 {
-    RzPageControl_HR->setCurrentWidget(TabSheet_HR1_3);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_CertificateExecute));
 }
 void TForm_Main::Action_TotalExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_0);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_TotalExecute));
 }
 void TForm_Main::Action_PCroomExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_1);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_PCroomExecute));
 }
 void TForm_Main::Action_MultiroomExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_2);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_MultiroomExecute));
 }
 void TForm_Main::Action_CoffeeShopExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_3);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_CoffeeShopExecute));
 }
 void TForm_Main::Action_MarketExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_4);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_MarketExecute));
 }
 void TForm_Main::Action_RentPCExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI1_5);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_RentPCExecute));
 }
 void TForm_Main::Action_Total_SalesExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI2_0);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_Total_SalesExecute));
 }
 void TForm_Main::Action_PCroom_SalesExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI2_1);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_PCroom_SalesExecute));
 }
 void TForm_Main::Action_Multiroom_SalesExecute(QObject*)
 {
-    RzPageControl_BI->setCurrentWidget(TabSheet_BI2_2);
+    Action_Execute(m_area->actionOf(&TForm_Main::Action_Multiroom_SalesExecute));
 }
 
 void TForm_Main::runTransition(qreal from, qreal to, bool thenClose)

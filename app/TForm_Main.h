@@ -7,10 +7,10 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 
-class GroupBar;
-class GroupBarGroup;
+class ClientArea;
 class QMenu;
 class SalesExport;
 class SalesLedger;
@@ -20,8 +20,6 @@ namespace overview {
 class OverviewBoard;
 }
 class QAction;
-class QActionGroup;
-class QFrame;
 class QLabel;
 class QStatusBar;
 class QTabWidget;
@@ -29,9 +27,11 @@ class QToolBar;
 class QToolButton;
 class ClockStatus;
 
-// The main window: toolbar, home screen, the three section screens with their
-// group bars and page controls, and the status bar. Its show handler runs the
-// sign-in before the window appears; closing it ends the program.
+// The main window: the frame (toolbar, status bar, the transition when it
+// shows and closes) and the navigation between the screens and pages of its
+// client area (app/ClientArea), which the access rules of the signed-in user
+// decide. Its show handler runs the sign-in before the window appears;
+// closing it ends the program.
 class TForm_Main : public QMainWindow
 {
     Q_OBJECT
@@ -68,6 +68,12 @@ public:
     void RzToolButton_BIClick();
     void RzToolButton1Click();
 
+    // What every action that brings a page forward runs: brings the page of
+    // the action `Sender` forward.
+    void Action_Execute(QObject* Sender);
+
+    // The named handlers of the actions that bring a page forward; each
+    // brings its own action's page forward, whoever the sender.
     void Action_HRInfoExecute(QObject* Sender);
     void Action_PersonInfoExecute(QObject* Sender);
     void Action_CertificateExecute(QObject* Sender);
@@ -133,20 +139,14 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    using Handler = void (TForm_Main::*)(QObject*);
-
     signin::RememberedLogin m_remembered;
     std::optional<AccessRules> m_access;
 
     void buildToolbar();
     void buildClientArea(QWidget* client);
     void buildStatusBar();
-    QWidget* buildSection(QWidget* page, const QString& suffix, GroupBar** bar, QTabWidget** pages);
-    QWidget* addPage(QTabWidget* control, const QString& name);
     QToolButton* addToolButton(const QString& name, const QString& caption, const QString& icon,
                                const QString& hint, int left);
-    QAction* addAction(QActionGroup* list, const QString& name, const QString& caption,
-                       Handler handler);
     void runTransition(qreal from, qreal to, bool thenClose);
     void buildSalesPages();
     void buildOverviewPages();
@@ -167,42 +167,13 @@ private:
     QToolButton* RzToolButton_HR;
     QToolButton* RzToolButton_BI;
     QToolButton* RzToolButton1;
-    QFrame* RzPanel0;
-    QFrame* RzPanel1;
     QStatusBar* RzStatusBar2;
     ClockStatus* RzClockStatus1;
 
-    QTabWidget* RzPageControl_Main;
-    QWidget* TabSheet_HR;
-    QWidget* TabSheet_BI;
-    QWidget* TabSheet_CRM;
-    GroupBar* RzGroupBar_HR;
-    GroupBar* RzGroupBar_BI;
-    GroupBar* RzGroupBar_CRM;
-    QTabWidget* RzPageControl_HR;
-    QTabWidget* RzPageControl_CRM;
-    GroupBarGroup* RzGroup_BI1;
-
-    QWidget* TabSheet_HR1_1;
-    QWidget* TabSheet_HR1_2;
-    QWidget* TabSheet_HR1_3;
-    QWidget* TabSheet_BI1_0;
-    QWidget* TabSheet_BI1_1;
-    QWidget* TabSheet_BI1_2;
-    QWidget* TabSheet_BI1_3;
-    QWidget* TabSheet_BI1_4;
-    QWidget* TabSheet_BI1_5;
-    // The business page of a user whose own type has no sales list.
-    QWidget* TabSheet_BI_Empty;
-
-    QActionGroup* ActionList_HR1;
-    QActionGroup* ActionList_BI1;
-
-    QAction* Action_Total_Sales;
-    QAction* Action_PCroom_Sales;
-    QAction* Action_Multiroom_Sales;
-    QAction* Action_CoffeeShop_Sales;
-    QAction* Action_Market_Sales;
+    // The pages and the group bars' actions.
+    std::unique_ptr<ClientArea> m_area;
+    // The sales group's actions, in the order of the workplace kinds.
+    std::array<QAction*, AccessRules::SalesListCount> m_salesActions;
 };
 
 extern TForm_Main* Form_Main;

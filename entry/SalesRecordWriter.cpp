@@ -2,6 +2,7 @@
 
 #include "base/WholeNumber.h"
 #include "entry/SalesStatements.h"
+#include "entry/SpendLines.h"
 #include "store/Connection.h"
 #include "store/Failure.h"
 #include "store/Retry.h"
@@ -117,17 +118,7 @@ SalesWrite SalesRecordWriter::over(const SentWrite& stored, const SalesWrite& wr
                      linesWritten(stored.write) != linesWritten(write);
     if (!next.syncLines)
         return next;
-    next.shown = TSpendRecordArray(1);
-    m_query.setSql(spendLoadSql(stored.salesId));
-    m_query.open();
-    for (int n = 1; n < write.confirmed.size() && !m_query.eof(); ++n, m_query.next()) {
-        TSpendRecord line;
-        line.sSpendID = m_query.asInteger(QStringLiteral("ID"));
-        line.sSpendCont = m_query.asString(QStringLiteral("SPEND_CONTENT"));
-        line.sSpendAmt = m_query.asInteger(QStringLiteral("SPEND_AMT"));
-        next.shown.append(line);
-    }
-    m_query.close();
+    next.shown = loadSpendLines(m_query, stored.salesId);
     next.confirmed = TSpendRecordArray(1) + linesWritten(write);
     return next;
 }

@@ -4,6 +4,7 @@
 #include "base/WholeNumber.h"
 #include "entry/Message.h"
 #include "entry/SalesStatements.h"
+#include "entry/SpendLines.h"
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
 #include "store/Busy.h"
@@ -279,15 +280,7 @@ void TForm_Sales::initComponents()
 
 void TForm_Sales::DB_Connection()
 {
-    // A failed connect stays silent: the operations that need the connection
-    // ask for it first.
-    try {
-        UniConnection1.configureFromSettings();
-        UniConnection1.open();
-    } catch (const store::Failure& failure) {
-        if (failure.code() == store::wait::cancelledCode)
-            throw;
-    }
+    UniConnection1.openFromSettings();
 }
 
 void TForm_Sales::settleLastSave()
@@ -450,21 +443,8 @@ void TForm_Sales::SumAmt()
 void TForm_Sales::RzBitBtn_AddSpendClick()
 {
     Form_Spend->gSalesIDNum = gIDNum;
-    Form_Spend->aSpendRecord = emptySpendLines();
-    if (m_recordId != 0) {
-        UniQuery1.close();
-        UniQuery1.setSql(entry::spendLoadSql(m_recordId));
-        UniQuery1.open();
-        // The list has room for nine lines; stored lines beyond them are
-        // neither shown nor ever written from here.
-        for (int k = 1; k <= spendLineCount && !UniQuery1.eof(); ++k, UniQuery1.next()) {
-            TSpendRecord& line = Form_Spend->aSpendRecord[k];
-            line.sSpendID = UniQuery1.asInteger(QStringLiteral("ID"));
-            line.sSpendCont = UniQuery1.asString(QStringLiteral("SPEND_CONTENT"));
-            line.sSpendAmt = UniQuery1.asInteger(QStringLiteral("SPEND_AMT"));
-            line.sSpendEtc = UniQuery1.asString(QStringLiteral("SPEND_ETC"));
-        }
-    }
+    Form_Spend->aSpendRecord =
+        m_recordId != 0 ? entry::loadSpendLines(UniQuery1, m_recordId) : emptySpendLines();
     Form_Spend->exec();
 
     lShownSpend = Form_Spend->aSpendRecord;

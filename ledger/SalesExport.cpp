@@ -4,13 +4,11 @@
 #include "base/WholeNumber.h"
 #include "ledger/SalesColumns.h"
 #include "store/Busy.h"
+#include "widgets/FileOffer.h"
 #include "widgets/StringGrid.h"
 #include "xls/Workbook.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QUrl>
 
 namespace {
 
@@ -71,12 +69,10 @@ SalesExport::SalesExport(QWidget* dialogParent, QObject* parent) : QObject(paren
 void SalesExport::write(const StringGrid* grid, const QString& path)
 {
     store::BusyScope busy;
-    try {
+    base::failureFrom<xls::Error>([&] {
         GridRows rows(grid);
         xls::exportList(QFile::encodeName(path).toStdString(), sheetName, rows, 2);
-    } catch (const xls::Error& e) {
-        throw base::Failure(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void SalesExport::run(const StringGrid* grid)
@@ -90,13 +86,5 @@ void SalesExport::run(const StringGrid* grid)
     write(grid, path);
     // The dialog offers the same file next time.
     SaveDialog1->selectFile(path);
-
-    // Owned by the window of the save dialog, as every box of the program is
-    // owned by a window: a box without one counts as a window of its own.
-    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("확인"),
-                         QStringLiteral("파일을 오픈하시겠습니까?"),
-                         QMessageBox::Ok | QMessageBox::Cancel, SaveDialog1->parentWidget());
-    question.setDefaultButton(QMessageBox::Cancel);
-    if (question.exec() == QMessageBox::Ok)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    offerToOpenFile(SaveDialog1->parentWidget(), path);
 }

@@ -1,8 +1,5 @@
 #include "ledger/SalesLedger.h"
 
-#include "base/Failure.h"
-#include "base/Utf8Text.h"
-#include "base/WholeNumber.h"
 #include "ledger/LedgerStatements.h"
 #include "ledger/SalesColumns.h"
 #include "ledger/SalesListPage.h"
@@ -23,22 +20,6 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <array>
-
-namespace {
-
-// An amount as the server sent it; a null counts 0.
-qint64 amountOf(const char* text, std::size_t length)
-{
-    if (!text)
-        return 0;
-    const QByteArrayView digits(text, qsizetype(length));
-    if (const auto value = base::parseInt64(digits))
-        return *value;
-    throw base::Failure(
-        QStringLiteral("'%1' is not a valid integer value").arg(base::textFromUtf8(digits)));
-}
-
-} // namespace
 
 SalesLedger::SalesLedger(store::Connection* connection, store::Query* query, QLabel* statusPane,
                          QAction* exportAction, const std::array<SalesListPage*, 3>& pages,
@@ -120,12 +101,8 @@ bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& t
     // Grid column c shows result field index[c - 1].
     constexpr int fieldCount = ledger::salesColumnCount - 1;
     std::array<int, fieldCount> index;
-    for (std::size_t i = 0; i < index.size(); ++i) {
-        const char* field = ledger::salesColumns[i + 1].field;
-        index[i] = m_query->fieldIndex(QString::fromLatin1(field));
-        if (index[i] < 0)
-            throw store::Failure(QStringLiteral("Field '%1' not found").arg(field));
-    }
+    for (std::size_t i = 0; i < index.size(); ++i)
+        index[i] = m_query->requireField(QString::fromLatin1(ledger::salesColumns[i + 1].field));
 
     StringGrid* grid = page->grid;
     GridStore& cells = grid->store();
@@ -144,10 +121,8 @@ bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& t
                 values[i] = m_query->rawValue(index[i], &lengths[i]);
             cells.fillRowUtf8(row, 1, values.data(), lengths.data(), fieldCount);
             widths.measureRow(1, values.data(), lengths.data(), fieldCount);
-            for (std::size_t s = 0; s < sums.size(); ++s) {
-                const std::size_t i = std::size_t(ledger::amountColumns[s] - 1);
-                sums[s] += amountOf(values[i], lengths[i]);
-            }
+            for (std::size_t s = 0; s < sums.size(); ++s)
+                sums[s] += m_query->wholeNumberAt(index[std::size_t(ledger::amountColumns[s] - 1)]);
             m_query->next();
         }
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "ledger/SalesListPage.h"
 
+#include "base/WorkplaceKinds.h"
 #include "ledger/SalesColumns.h"
 #include "store/Convert.h"
 #include "widgets/DateEdit.h"
@@ -108,12 +109,13 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     // Completing "pc" to "pc방" would give a text that names no item; only an
     // exact prefix completes, so that completion yields the item's own text.
     comboWork->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    const QStringList items = {QString(), QStringLiteral("PC방"), QStringLiteral("멀티방"),
-                               QStringLiteral("커피숍"), QStringLiteral("마트")};
-    const QStringList values = {QString(), QStringLiteral("PC"), QStringLiteral("MU"),
-                                QStringLiteral("CO"), QStringLiteral("MA")};
-    for (int i = 0; i < items.size(); ++i)
-        comboWork->addItem(items[i], values[i]);
+    // An empty item for every workplace, then the types of the sales group.
+    comboWork->addItem(QString(), QString());
+    for (std::size_t i = 0; i < base::salesGroupCount; ++i) {
+        const base::WorkplaceKind& kind = base::workplaceKinds[i];
+        if (base::hasTypeCode(kind))
+            comboWork->addItem(QString::fromUtf8(kind.caption), QString::fromLatin1(kind.code));
+    }
     comboWork->setCurrentIndex(names.comboIndex);
     if (names.comboFixed) {
         comboWork->setEnabled(false);
@@ -167,21 +169,10 @@ SalesListPage::SalesListPage(const Names& names, QWidget* parent) : QWidget(pare
     connect(insertButton, &QPushButton::clicked, this, &SalesListPage::insertRequested);
     connect(deleteButton, &QPushButton::clicked, this, &SalesListPage::deleteRequested);
 
-    watchKeys(member);
+    m_keyFields.watch(member, this);
     if (names.filterKeys) {
-        watchKeys(comboWork);
-        watchKeys(saleDate);
-    }
-}
-
-void SalesListPage::watchKeys(QWidget* w)
-{
-    m_keyFields.insert(w, w);
-    w->installEventFilter(this);
-    // Editable combos and date fields hand their keys to an inner line edit.
-    for (QLineEdit* inner : w->findChildren<QLineEdit*>()) {
-        m_keyFields.insert(inner, w);
-        inner->installEventFilter(this);
+        m_keyFields.watch(comboWork, this);
+        m_keyFields.watch(saleDate, this);
     }
 }
 
@@ -190,7 +181,7 @@ bool SalesListPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
-    QWidget* field = m_keyFields.value(watched);
+    QWidget* field = m_keyFields.fieldOf(watched);
     if (!field || (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter))
         return QWidget::eventFilter(watched, event);
     // The key never reaches the date field, which would otherwise take a

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "widgets/WatchedFields.h"
+
 #include <QWidget>
 
 class DateEdit;
@@ -81,6 +82,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void watchKeys(QWidget* w);
-    QHash<QObject*, QWidget*> m_keyFields; // watched object -> its filter field
+    WatchedFields m_keyFields;
 };

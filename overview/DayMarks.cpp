@@ -1,101 +1,72 @@
 #include "overview/DayMarks.h"
 
 #include <QStringList>
+#include <iterator>
 
 namespace overview {
 
+namespace {
+
+struct MarkLook
+{
+    unsigned states; // the states of a day that it stands for
+    const char16_t* symbol;
+    const char16_t* name;
+    QRgb color; // the symbol's
+    QRgb tint;  // the cell's background
+};
+
+// Indexed by Mark.
+constexpr MarkLook looks[] = {
+    {NoState, u"", u"", qRgb(0x00, 0x00, 0x00), qRgb(0xff, 0xff, 0xff)},
+    {Closed, u"○", u"마감", qRgb(0x1b, 0x7a, 0x35), qRgb(0xe4, 0xf3, 0xe8)},
+    {Missing, u"×", u"누락", qRgb(0xc6, 0x28, 0x28), qRgb(0xfd, 0xe3, 0xe3)},
+    {Overlapping, u"※", u"중복", qRgb(0xd0, 0x5a, 0x00), qRgb(0xff, 0xec, 0xd6)},
+    {Inconsistent, u"≠", u"불일치", qRgb(0x7b, 0x1f, 0xa2), qRgb(0xf1, 0xe2, 0xf7)},
+};
+static_assert(std::size(looks) == std::size(shownMarks) + 1, "a look for every mark");
+
+const MarkLook& lookOf(Mark mark)
+{
+    return looks[std::size_t(mark)];
+}
+
+} // namespace
+
 Mark markOf(unsigned state)
 {
-    if (state & Inconsistent)
-        return Mark::Inconsistent;
-    if (state & Overlapping)
-        return Mark::Overlapping;
-    if (state & Missing)
-        return Mark::Missing;
-    if (state & Closed)
-        return Mark::Closed;
+    for (auto mark = std::rbegin(shownMarks); mark != std::rend(shownMarks); ++mark)
+        if (state & lookOf(*mark).states)
+            return *mark;
     return Mark::None;
 }
 
 QString markSymbol(Mark mark)
 {
-    switch (mark) {
-    case Mark::Closed:
-        return QStringLiteral("○");
-    case Mark::Missing:
-        return QStringLiteral("×");
-    case Mark::Overlapping:
-        return QStringLiteral("※");
-    case Mark::Inconsistent:
-        return QStringLiteral("≠");
-    case Mark::None:
-        break;
-    }
-    return {};
+    return QString::fromUtf16(lookOf(mark).symbol);
 }
 
 QString markName(Mark mark)
 {
-    switch (mark) {
-    case Mark::Closed:
-        return QStringLiteral("마감");
-    case Mark::Missing:
-        return QStringLiteral("누락");
-    case Mark::Overlapping:
-        return QStringLiteral("중복");
-    case Mark::Inconsistent:
-        return QStringLiteral("불일치");
-    case Mark::None:
-        break;
-    }
-    return {};
+    return QString::fromUtf16(lookOf(mark).name);
 }
 
 QColor markColor(Mark mark)
 {
-    switch (mark) {
-    case Mark::Closed:
-        return QColor(0x1b, 0x7a, 0x35);
-    case Mark::Missing:
-        return QColor(0xc6, 0x28, 0x28);
-    case Mark::Overlapping:
-        return QColor(0xd0, 0x5a, 0x00);
-    case Mark::Inconsistent:
-        return QColor(0x7b, 0x1f, 0xa2);
-    case Mark::None:
-        break;
-    }
-    return QColor(Qt::black);
+    return QColor(lookOf(mark).color);
 }
 
 QColor markTint(Mark mark)
 {
-    switch (mark) {
-    case Mark::Closed:
-        return QColor(0xe4, 0xf3, 0xe8);
-    case Mark::Missing:
-        return QColor(0xfd, 0xe3, 0xe3);
-    case Mark::Overlapping:
-        return QColor(0xff, 0xec, 0xd6);
-    case Mark::Inconsistent:
-        return QColor(0xf1, 0xe2, 0xf7);
-    case Mark::None:
-        break;
-    }
-    return QColor(Qt::white);
+    return QColor(lookOf(mark).tint);
 }
 
 QString stateNames(unsigned state)
 {
     QStringList names;
-    if (state & Inconsistent)
-        names << markName(Mark::Inconsistent);
-    if (state & Overlapping)
-        names << markName(Mark::Overlapping);
-    if (state & Missing)
-        names << markName(Mark::Missing);
-    if (state & Closed)
-        names << markName(Mark::Closed);
+    for (auto mark = std::rbegin(shownMarks); mark != std::rend(shownMarks); ++mark)
+        if (state & lookOf(*mark).states)
+            names << markName(*mark);
     return names.join(QStringLiteral(", "));
 }
 

@@ -1,10 +1,8 @@
 #include "overview/MonthLoader.h"
 
 #include "base/Utf8Text.h"
-#include "base/WholeNumber.h"
 #include "overview/MonthBuilder.h"
 #include "overview/OverviewStatements.h"
-#include "store/Failure.h"
 #include "store/Query.h"
 
 #include <QByteArray>
@@ -20,27 +18,6 @@ QByteArrayView raw(const store::Query& query, int column)
     return value ? QByteArrayView(value, qsizetype(length)) : QByteArrayView();
 }
 
-// NULL counts 0.
-qint64 number(const store::Query& query, int column)
-{
-    const QByteArrayView value = raw(query, column);
-    if (value.isNull())
-        return 0;
-    const auto n = base::parseInt64(value);
-    if (!n)
-        throw store::Failure(
-            QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(value)));
-    return *n;
-}
-
-int column(const store::Query& query, const QString& name)
-{
-    const int index = query.fieldIndex(name);
-    if (index < 0)
-        throw store::Failure(QStringLiteral("Field '%1' not found").arg(name));
-    return index;
-}
-
 } // namespace
 
 MonthOverview loadMonth(store::Query& query, BusinessKind kind, const QDate& month,
@@ -48,21 +25,21 @@ MonthOverview loadMonth(store::Query& query, BusinessKind kind, const QDate& mon
 {
     query.setSql(monthSql(kind, month, workFilter));
     query.openStreaming();
-    const int workKey = column(query, QStringLiteral("WORK_KEY"));
-    const int workId = column(query, QStringLiteral("WORK_ID"));
-    const int workName = column(query, QStringLiteral("WORK_NAME"));
-    const int listed = column(query, QStringLiteral("LISTED"));
-    const int day = column(query, QStringLiteral("SALE_DAY"));
-    const int id = column(query, QStringLiteral("ID"));
-    const int begin = column(query, QStringLiteral("BEGIN_SECOND"));
-    const int end = column(query, QStringLiteral("END_SECOND"));
-    const int sale = column(query, QStringLiteral("SALE_AMT"));
-    const int card = column(query, QStringLiteral("CARD_AMT"));
-    const int cash = column(query, QStringLiteral("CASH_AMT"));
-    const int coupon = column(query, QStringLiteral("ETC_AMT"));
-    const int spend = column(query, QStringLiteral("SPEND_AMT"));
-    const int lineSum = column(query, QStringLiteral("LINE_AMT"));
-    const int closing = column(query, QStringLiteral("CLOSING_AMT"));
+    const int workKey = query.requireField(QStringLiteral("WORK_KEY"));
+    const int workId = query.requireField(QStringLiteral("WORK_ID"));
+    const int workName = query.requireField(QStringLiteral("WORK_NAME"));
+    const int listed = query.requireField(QStringLiteral("LISTED"));
+    const int day = query.requireField(QStringLiteral("SALE_DAY"));
+    const int id = query.requireField(QStringLiteral("ID"));
+    const int begin = query.requireField(QStringLiteral("BEGIN_SECOND"));
+    const int end = query.requireField(QStringLiteral("END_SECOND"));
+    const int sale = query.requireField(QStringLiteral("SALE_AMT"));
+    const int card = query.requireField(QStringLiteral("CARD_AMT"));
+    const int cash = query.requireField(QStringLiteral("CASH_AMT"));
+    const int coupon = query.requireField(QStringLiteral("ETC_AMT"));
+    const int spend = query.requireField(QStringLiteral("SPEND_AMT"));
+    const int lineSum = query.requireField(QStringLiteral("LINE_AMT"));
+    const int closing = query.requireField(QStringLiteral("CLOSING_AMT"));
 
     MonthBuilder builder(month, today);
     MonthRow row;
@@ -80,20 +57,20 @@ MonthOverview loadMonth(store::Query& query, BusinessKind kind, const QDate& mon
             lastId = rawId.toByteArray();
             row.workId = base::textFromUtf8(rawId);
             row.workName = base::textFromUtf8(raw(query, workName));
-            row.listed = number(query, listed) != 0;
+            row.listed = query.wholeNumberAt(listed) != 0;
         }
         row.hasRecord = !raw(query, id).isNull();
-        row.day = int(number(query, day));
-        row.record.id = number(query, id);
-        row.record.beginSecond = int(number(query, begin));
-        row.record.endSecond = int(number(query, end));
-        row.record.sale = number(query, sale);
-        row.record.card = number(query, card);
-        row.record.cash = number(query, cash);
-        row.record.coupon = number(query, coupon);
-        row.record.spend = number(query, spend);
-        row.record.lineSum = number(query, lineSum);
-        row.record.closing = number(query, closing);
+        row.day = int(query.wholeNumberAt(day));
+        row.record.id = query.wholeNumberAt(id);
+        row.record.beginSecond = int(query.wholeNumberAt(begin));
+        row.record.endSecond = int(query.wholeNumberAt(end));
+        row.record.sale = query.wholeNumberAt(sale);
+        row.record.card = query.wholeNumberAt(card);
+        row.record.cash = query.wholeNumberAt(cash);
+        row.record.coupon = query.wholeNumberAt(coupon);
+        row.record.spend = query.wholeNumberAt(spend);
+        row.record.lineSum = query.wholeNumberAt(lineSum);
+        row.record.closing = query.wholeNumberAt(closing);
         builder.add(row);
     }
     query.close();

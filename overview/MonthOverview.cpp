@@ -1,42 +1,31 @@
 #include "overview/MonthOverview.h"
 
+#include "base/WorkplaceKinds.h"
+
 namespace overview {
+
+static_assert(base::workplaceKindCount == businessKindCount &&
+                  !base::hasTypeCode(base::workplaceKinds[std::size_t(BusinessKind::All)]) &&
+                  !base::hasTypeCode(base::workplaceKinds[std::size_t(BusinessKind::RentPc)]),
+              "the overview pages follow the workplace kinds");
 
 QString kindCaption(BusinessKind kind)
 {
-    switch (kind) {
-    case BusinessKind::All:
-        return QStringLiteral("전체");
-    case BusinessKind::PcRoom:
-        return QStringLiteral("PC방");
-    case BusinessKind::Multiroom:
-        return QStringLiteral("멀티방");
-    case BusinessKind::CoffeeShop:
-        return QStringLiteral("커피숍");
-    case BusinessKind::Mart:
-        return QStringLiteral("마트");
-    case BusinessKind::RentPc:
-        return QStringLiteral("PC렌탈");
-    }
-    return {};
+    return QString::fromUtf8(base::workplaceKinds[std::size_t(kind)].caption);
 }
 
 QString kindCode(BusinessKind kind)
 {
-    switch (kind) {
-    case BusinessKind::PcRoom:
-        return QStringLiteral("PC");
-    case BusinessKind::Multiroom:
-        return QStringLiteral("MU");
-    case BusinessKind::CoffeeShop:
-        return QStringLiteral("CO");
-    case BusinessKind::Mart:
-        return QStringLiteral("MA");
-    case BusinessKind::All:
-    case BusinessKind::RentPc:
-        break;
-    }
-    return {};
+    return QString::fromLatin1(base::workplaceKinds[std::size_t(kind)].code);
+}
+
+QList<BusinessKind> typeKinds()
+{
+    QList<BusinessKind> kinds;
+    for (std::size_t i = 0; i < base::workplaceKindCount; ++i)
+        if (base::hasTypeCode(base::workplaceKinds[i]))
+            kinds << BusinessKind(i);
+    return kinds;
 }
 
 } // namespace overview

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <cstddef>
 
 // A month of daily closings of the workplaces of one business type: what the
 // overview pages show, print and export. Built from the rows of the month's
@@ -11,21 +12,26 @@
 namespace overview {
 
 // The six overview pages: all workplaces, the four type codes, and the
-// workplaces whose id begins with none of the four codes.
+// workplaces whose id begins with none of the four codes; in the order of
+// base::workplaceKinds, which holds their codes and captions.
 enum class BusinessKind
 {
     All,
-    PcRoom,     // "PC"
-    Multiroom,  // "MU"
-    CoffeeShop, // "CO"
-    Mart,       // "MA"
-    RentPc,     // none of the four
+    PcRoom,
+    Multiroom,
+    CoffeeShop,
+    Mart,
+    RentPc,
 };
 
-// The page's caption ("전체", "PC방", "멀티방", "커피숍", "마트", "PC렌탈") and the
-// type code its workplace ids begin with (empty for All and RentPc).
+inline constexpr std::size_t businessKindCount = std::size_t(BusinessKind::RentPc) + 1;
+
+// The page's caption and the type code its workplace ids begin with (empty
+// for All and RentPc).
 QString kindCaption(BusinessKind kind);
 QString kindCode(BusinessKind kind);
+// The kinds that a type code tells, in order.
+QList<BusinessKind> typeKinds();
 
 // One sales record as the overview reads it. Amounts are whole won; a NULL
 // amount counts 0. Times are seconds since midnight, as other tools may write

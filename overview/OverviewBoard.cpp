@@ -15,10 +15,6 @@ namespace overview {
 
 namespace {
 
-constexpr std::array<BusinessKind, 6> kinds = {BusinessKind::All,       BusinessKind::PcRoom,
-                                               BusinessKind::Multiroom, BusinessKind::CoffeeShop,
-                                               BusinessKind::Mart,      BusinessKind::RentPc};
-
 OverviewPage* addPage(BusinessKind kind, QWidget* sheet)
 {
     auto* page = new OverviewPage(kind, sheet);
@@ -37,7 +33,7 @@ OverviewBoard::OverviewBoard(store::Connection* connection, store::Query* query,
     : QObject(parent), m_connection(connection), m_query(query), m_status(statusPane)
 {
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
-        OverviewPage* page = addPage(kinds[i], sheets[i]);
+        OverviewPage* page = addPage(BusinessKind(i), sheets[i]);
         m_pages[i] = page;
         connect(page, &OverviewPage::refreshRequested, this, [this, page] { refresh(page); });
         connect(page, &OverviewPage::dayOpened, this, &OverviewBoard::dayOpened);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overview/MonthOverview.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -16,18 +18,18 @@ namespace overview {
 
 class OverviewPage;
 
-// The six overview pages in their sheets (all workplaces, PC rooms,
-// multirooms, coffee shops, marts, PC rental) and the work behind them: each
-// page reads its month on the main window's connection when it asks, and the
-// first time it is shown. It only reads.
+// The six overview pages in their sheets, in the order of the business
+// kinds, and the work behind them: each page reads its month on the main
+// window's connection when it asks, and the first time it is shown. It only
+// reads.
 class OverviewBoard : public QObject
 {
     Q_OBJECT
 public:
     OverviewBoard(store::Connection* connection, store::Query* query, QLabel* statusPane,
-                  const std::array<QWidget*, 6>& sheets, QObject* parent = nullptr);
+                  const std::array<QWidget*, businessKindCount>& sheets, QObject* parent = nullptr);
 
-    const std::array<OverviewPage*, 6>& pages() const { return m_pages; }
+    const std::array<OverviewPage*, businessKindCount>& pages() const { return m_pages; }
 
     // Reads the page's month and shows it; without a server the status pane
     // says so, as a search does, and the page keeps what it showed, its
@@ -49,8 +51,8 @@ private:
     // What the board last put into the status pane: the only text it clears
     // there, so that other messages (the greeting after sign-in) stay.
     QString m_message;
-    std::array<OverviewPage*, 6> m_pages;
-    std::array<bool, 6> m_loaded{};
+    std::array<OverviewPage*, businessKindCount> m_pages;
+    std::array<bool, businessKindCount> m_loaded{};
 };
 
 } // namespace overview

@@ -97,7 +97,7 @@ std::vector<xls::Sheet> sheets(const MonthOverview& overview, BusinessKind kind)
 void write(const QString& path, const MonthOverview& overview, BusinessKind kind)
 {
     store::BusyScope busy;
-    try {
+    base::failureFrom<xls::Error>([&] {
         const std::string file = QFile::encodeName(path).toStdString();
         std::vector<xls::Sheet> all = sheets(overview, kind);
         if (QFileInfo::exists(path)) {
@@ -108,9 +108,7 @@ void write(const QString& path, const MonthOverview& overview, BusinessKind kind
             }
         }
         xls::exportSheets(file, all);
-    } catch (const xls::Error& e) {
-        throw base::Failure(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 } // namespace overview::OverviewExport

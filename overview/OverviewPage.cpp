@@ -1,5 +1,6 @@
 #include "overview/OverviewPage.h"
 
+#include "base/WorkplaceKinds.h"
 #include "overview/CalendarModel.h"
 #include "overview/DayMarks.h"
 #include "overview/OverviewExport.h"
@@ -8,10 +9,10 @@
 #include "overview/TotalsModel.h"
 #include "store/Busy.h"
 #include "widgets/DatePicker.h"
+#include "widgets/FileOffer.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFrame>
@@ -20,13 +21,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,21 +71,7 @@ QTableView* makeTable(QWidget* parent)
 
 QString OverviewPage::nameSuffix(BusinessKind kind)
 {
-    switch (kind) {
-    case BusinessKind::All:
-        return QStringLiteral("_Total");
-    case BusinessKind::PcRoom:
-        return QStringLiteral("_PCroom");
-    case BusinessKind::Multiroom:
-        return QStringLiteral("_Multiroom");
-    case BusinessKind::CoffeeShop:
-        return QStringLiteral("_CoffeeShop");
-    case BusinessKind::Mart:
-        return QStringLiteral("_Market");
-    case BusinessKind::RentPc:
-        return QStringLiteral("_RentPC");
-    }
-    return {};
+    return QLatin1Char('_') + QLatin1String(base::workplaceKinds[std::size_t(kind)].name);
 }
 
 OverviewPage::OverviewPage(BusinessKind kind, QWidget* parent)
@@ -190,14 +175,8 @@ OverviewPage::OverviewPage(BusinessKind kind, QWidget* parent)
     connect(excelButton, &QPushButton::clicked, this, &OverviewPage::saveExcel);
     connect(calendarView, &QTableView::doubleClicked, this, &OverviewPage::openDay);
     calendarView->installEventFilter(this);
-    for (QWidget* field : {static_cast<QWidget*>(monthEdit), static_cast<QWidget*>(workEdit)}) {
-        m_keyFields.insert(field, field);
-        field->installEventFilter(this);
-        for (QLineEdit* inner : field->findChildren<QLineEdit*>()) {
-            m_keyFields.insert(inner, field);
-            inner->installEventFilter(this);
-        }
-    }
+    m_keyFields.watch(monthEdit, this);
+    m_keyFields.watch(workEdit, this);
 
     MonthOverview empty;
     empty.month = month();
@@ -271,7 +250,7 @@ void OverviewPage::sizeCalendar()
 
 bool OverviewPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_keyFields.value(watched) == monthEdit)
+    if (m_keyFields.fieldOf(watched) == monthEdit)
         watchMonthClick(watched, event);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
@@ -282,7 +261,7 @@ bool OverviewPage::eventFilter(QObject* watched, QEvent* event)
         openDay(calendarView->currentIndex());
         return true;
     }
-    if (!m_keyFields.contains(watched))
+    if (!m_keyFields.fieldOf(watched))
         return QWidget::eventFilter(watched, event);
     // A month typed but not yet taken by the field counts as chosen.
     monthEdit->interpretText();
@@ -342,16 +321,6 @@ QString OverviewPage::suggestedFileName(const QString& suffix) const
         .arg(kindCaption(m_kind), m_overview.month.toString(QStringLiteral("yyyy-MM")), suffix);
 }
 
-void OverviewPage::offerToOpen(const QString& path)
-{
-    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("확인"),
-                         QStringLiteral("파일을 오픈하시겠습니까?"),
-                         QMessageBox::Ok | QMessageBox::Cancel, this);
-    question.setDefaultButton(QMessageBox::Cancel);
-    if (question.exec() == QMessageBox::Ok)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 void OverviewPage::savePdf()
 {
     QFileDialog* dialog = saveDialog(m_pdfDialog, "SaveDialog_Pdf", QStringLiteral("pdf"),
@@ -363,7 +332,7 @@ void OverviewPage::savePdf()
         store::BusyScope busy;
         OverviewReport(m_overview, m_kind).writePdf(path);
     }
-    offerToOpen(path);
+    offerToOpenFile(this, path);
 }
 
 void OverviewPage::printReport()
@@ -391,7 +360,7 @@ void OverviewPage::saveExcel()
         return;
     const QString path = dialog->selectedFiles().first();
     OverviewExport::write(path, m_overview, m_kind);
-    offerToOpen(path);
+    offerToOpenFile(this, path);
 }
 
 } // namespace overview

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "overview/MonthOverview.h"
+#include "widgets/WatchedFields.h"
 
 #include <QDate>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -91,13 +91,12 @@ private:
     QFileDialog* saveDialog(QPointer<QFileDialog>& dialog, const char* name, const QString& suffix,
                             const QString& filter);
     QString suggestedFileName(const QString& suffix) const;
-    void offerToOpen(const QString& path);
 
     BusinessKind m_kind;
     QString m_suffix;
     MonthOverview m_overview;
     QChart* m_chart;
-    QHash<QObject*, QWidget*> m_keyFields; // watched object -> its filter field
+    WatchedFields m_keyFields;
     QPointer<QFileDialog> m_pdfDialog;
     QPointer<QFileDialog> m_excelDialog;
     // The month field got the focus from a mouse press that has not been

@@ -16,8 +16,7 @@ QString workplaceCondition(BusinessKind kind, const QString& workFilter, const Q
     QString sql;
     if (kind == BusinessKind::RentPc) {
         QStringList codes;
-        for (BusinessKind k : {BusinessKind::PcRoom, BusinessKind::Multiroom,
-                               BusinessKind::CoffeeShop, BusinessKind::Mart})
+        for (BusinessKind k : typeKinds())
             codes << column + QStringLiteral(" like ") + store::likePrefix(kindCode(k));
         sql += QStringLiteral(" AND (") + column + QStringLiteral(" IS NULL OR NOT (") +
                codes.join(QStringLiteral(" OR ")) + QStringLiteral("))");

@@ -77,6 +77,24 @@ void Connection::configureFromSettings()
     setDatabase(s.name);
 }
 
+bool Connection::openFromSettings()
+{
+    configureFromSettings();
+    return tryOpen();
+}
+
+bool Connection::tryOpen()
+{
+    try {
+        open();
+    } catch (const Failure& failure) {
+        if (failure.code() == wait::cancelledCode)
+            throw;
+        return false;
+    }
+    return true;
+}
+
 QList<Connection::Host> Connection::hostList(const QString& server, unsigned int defaultPort)
 {
     QList<Host> hosts;
@@ -282,14 +300,7 @@ bool Connection::checkConnected()
         }
     }
     close();
-    try {
-        open();
-    } catch (const Failure& failure) {
-        if (failure.code() == wait::cancelledCode)
-            throw;
-        return false;
-    }
-    return true;
+    return tryOpen();
 }
 
 void Connection::close()

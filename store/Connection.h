@@ -43,6 +43,12 @@ public:
 
     // Sets the five values from the settings in force (store/Settings.h).
     void configureFromSettings();
+    // Sets the values from the settings and connects, as a window does when
+    // it opens. A server that cannot be reached now is no failure here
+    // (false; the message is lastError()): the operations that need the
+    // connection ask for it first and say so themselves. A wait the user
+    // cancelled is raised.
+    bool openFromSettings();
 
     void open();
     void close();
@@ -97,6 +103,9 @@ public:
     static QList<Host> hostList(const QString& server, unsigned int defaultPort);
 
 private:
+    // Connects; false when no host answers (the message is lastError()), a
+    // cancelled wait raised.
+    bool tryOpen();
     st_mysql* connectTo(const Host& host, const QByteArray& database);
     // Under `on`, or with a fingerprint: the certificate the server shows is
     // fetched, checked against the fingerprint and pinned for the connect.

@@ -180,6 +180,19 @@ const char* Query::rawValue(int index, std::size_t* length) const
     return m_row[index];
 }
 
+qint64 Query::wholeNumberAt(int index) const
+{
+    std::size_t length;
+    const char* value = rawValue(index, &length);
+    if (!value)
+        return 0;
+    const QByteArrayView digits(value, qsizetype(length));
+    if (const auto n = base::parseInt64(digits))
+        return *n;
+    throw Failure(
+        QStringLiteral("'%1' is not a valid integer value").arg(base::textFromUtf8(digits)));
+}
+
 QString Query::asString(const QString& name) const
 {
     std::size_t n;

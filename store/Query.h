@@ -44,6 +44,8 @@ public:
     void next();
 
     int fieldIndex(const QString& name) const; // -1 when absent
+    // The index of a column the statement must return; raises Failure when absent.
+    int requireField(const QString& name) const;
     int fieldCount() const { return m_columns; }
 
     QString asString(const QString& name) const;
@@ -53,13 +55,15 @@ public:
     // The current row's raw value of a column: UTF-8 bytes as the server sent
     // them, or nullptr for NULL. Lists copy these straight into their storage.
     const char* rawValue(int index, std::size_t* length) const;
+    // The current row's whole number in a column, 64-bit, as amounts and sums
+    // are read: NULL counts 0; anything but a whole number raises Failure.
+    qint64 wholeNumberAt(int index) const;
 
 private:
     void run(bool streaming);
     void start(bool streaming);
     void fetch();
     void abandon(const Failure& failure);
-    int requireField(const QString& name) const;
 
     Connection* m_connection;
     QString m_sql;

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/TForm_Main.h"
+#include "base/WorkplaceKinds.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "ledger/SalesListPage.h"
@@ -15,6 +16,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -85,6 +87,38 @@ QString accessMember(int level, const QString& type)
 {
     return QStringLiteral("acc_%1_%2").arg(level).arg(type);
 }
+
+// The actions that bring a page forward, each with its named handler and its
+// page.
+struct NamedHandler
+{
+    const char* action;
+    void (TForm_Main::*handler)(QObject*);
+    const char* control;
+    const char* page;
+};
+
+constexpr NamedHandler namedHandlers[] = {
+    {"Action_HRInfo", &TForm_Main::Action_HRInfoExecute, "RzPageControl_HR", "TabSheet_HR1_1"},
+    {"Action_PersonInfo", &TForm_Main::Action_PersonInfoExecute, "RzPageControl_HR",
+     "TabSheet_HR1_2"},
+    {"Action_Certificate", &TForm_Main::Action_CertificateExecute, "RzPageControl_HR",
+     "TabSheet_HR1_3"},
+    {"Action_Total", &TForm_Main::Action_TotalExecute, "RzPageControl_BI", "TabSheet_BI1_0"},
+    {"Action_PCroom", &TForm_Main::Action_PCroomExecute, "RzPageControl_BI", "TabSheet_BI1_1"},
+    {"Action_Multiroom", &TForm_Main::Action_MultiroomExecute, "RzPageControl_BI",
+     "TabSheet_BI1_2"},
+    {"Action_CoffeeShop", &TForm_Main::Action_CoffeeShopExecute, "RzPageControl_BI",
+     "TabSheet_BI1_3"},
+    {"Action_Market", &TForm_Main::Action_MarketExecute, "RzPageControl_BI", "TabSheet_BI1_4"},
+    {"Action_RentPC", &TForm_Main::Action_RentPCExecute, "RzPageControl_BI", "TabSheet_BI1_5"},
+    {"Action_Total_Sales", &TForm_Main::Action_Total_SalesExecute, "RzPageControl_BI",
+     "TabSheet_BI2_0"},
+    {"Action_PCroom_Sales", &TForm_Main::Action_PCroom_SalesExecute, "RzPageControl_BI",
+     "TabSheet_BI2_1"},
+    {"Action_Multiroom_Sales", &TForm_Main::Action_Multiroom_SalesExecute, "RzPageControl_BI",
+     "TabSheet_BI2_2"},
+};
 
 } // namespace
 
@@ -185,6 +219,52 @@ private slots:
         }
         QVERIFY(child<QLabel>(&w, QStringLiteral("RzStatusPane1"))->text().isEmpty());
         QVERIFY(!w.UniConnection1.isConnected());
+    }
+
+    // Every workplace kind of the table has its overview item and page, and
+    // its sales item, list and workplace filter item where it has them, each
+    // named and captioned from the table.
+    void workplaceKindsMakeThePages_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < base::workplaceKindCount; ++i)
+            QTest::newRow(base::workplaceKinds[i].name) << int(i);
+    }
+
+    void workplaceKindsMakeThePages()
+    {
+        QFETCH(int, index);
+        const base::WorkplaceKind& kind = base::workplaceKinds[std::size_t(index)];
+        const QString name = QString::fromLatin1(kind.name);
+        const QString caption = QString::fromUtf8(kind.caption);
+        TForm_Main w;
+        auto* pages = child<QTabWidget>(&w, QStringLiteral("RzPageControl_BI"));
+
+        auto* overviewAction = child<QAction>(&w, QStringLiteral("Action_") + name);
+        QCOMPARE(overviewAction->text(), caption);
+        overviewAction->trigger();
+        QCOMPARE(pages->currentWidget()->objectName(),
+                 QStringLiteral("TabSheet_BI1_%1").arg(index));
+        auto* page = child<overview::OverviewPage>(pages->currentWidget(),
+                                                   QStringLiteral("OverviewPage_") + name);
+        QCOMPARE(overview::kindCaption(page->kind()), caption);
+        QCOMPARE(overview::kindCode(page->kind()), QString::fromLatin1(kind.code));
+
+        auto* salesAction = w.findChild<QAction*>(QStringLiteral("Action_%1_Sales").arg(name));
+        QCOMPARE(salesAction != nullptr, kind.salesGroup);
+        if (salesAction) {
+            QCOMPARE(salesAction->text(), caption);
+            salesAction->trigger();
+        }
+        QCOMPARE(pages->currentWidget()->objectName() ==
+                     QStringLiteral("TabSheet_BI2_%1").arg(index),
+                 kind.salesList);
+        if (base::hasTypeCode(kind)) {
+            const int item = w.salesTotal->comboWork->findData(QString::fromLatin1(kind.code));
+            QCOMPARE(item >= 0, kind.salesGroup);
+            if (item >= 0)
+                QCOMPARE(w.salesTotal->comboWork->itemText(item), caption);
+        }
     }
 
     // Frame controls at their designed places: toolbar, panels and status bar in
@@ -406,6 +486,36 @@ private slots:
 
         for (QTabWidget* control : w->findChildren<QTabWidget*>())
             QVERIFY(!control->tabBar()->isVisible());
+    }
+
+    // Every action that brings a page forward triggers its own named handler,
+    // and that handler brings the page forward whoever the sender.
+    void namedHandlersBringTheirPages_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < std::size(namedHandlers); ++i)
+            QTest::newRow(namedHandlers[i].action) << int(i);
+    }
+
+    void namedHandlersBringTheirPages()
+    {
+        QFETCH(int, index);
+        const NamedHandler& named = namedHandlers[index];
+        TForm_Main w;
+        auto* pages = child<QTabWidget>(&w, QString::fromLatin1(named.control));
+        auto* page = child<QWidget>(pages, QString::fromLatin1(named.page));
+        const auto away = [pages, page] {
+            pages->setCurrentIndex(pages->indexOf(page) == 0 ? 1 : 0);
+            QVERIFY(pages->currentWidget() != page);
+        };
+
+        away();
+        (w.*named.handler)(nullptr);
+        QCOMPARE(pages->currentWidget(), page);
+
+        away();
+        child<QAction>(&w, QString::fromLatin1(named.action))->trigger();
+        QCOMPARE(pages->currentWidget(), page);
     }
 
     void setAuth_data()
