@@ -92,7 +92,6 @@ TForm_Main::TForm_Main(QWidget* parent, signin::RememberedLogin remembered)
     buildStatusBar();
     layout->addWidget(RzStatusBar2);
     buildSalesPages();
-    buildOverviewPages();
 }
 
 void TForm_Main::buildSalesPages()
@@ -149,6 +148,8 @@ void TForm_Main::buildSalesPages()
 
 void TForm_Main::buildOverviewPages()
 {
+    if (m_overview)
+        return;
     m_overview = new overview::OverviewBoard(&UniConnection1, &UniQuery1, RzStatusPane1,
                                              {TabSheet_BI1_0, TabSheet_BI1_1, TabSheet_BI1_2,
                                               TabSheet_BI1_3, TabSheet_BI1_4, TabSheet_BI1_5},
@@ -578,6 +579,9 @@ void TForm_Main::ShowScreen(const QString& screen)
 
 void TForm_Main::SetAuth()
 {
+    // Built once somebody has signed in: their charts took a third of the
+    // time before the sign-in dialog could show.
+    buildOverviewPages();
     const QString work = Form_Login ? Form_Login->rc_LoginInfo.sLogin_Work : QString();
     m_access = AccessRules::forUser(gLoginLevel, work);
     const AccessRules& rules = *m_access;

@@ -6,7 +6,6 @@
 #include "base/Failure.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
-#include "signin/TForm_Login.h"
 #include "store/ServerWait.h"
 #include "store/Settings.h"
 
@@ -40,7 +39,6 @@ int main(int argc, char** argv)
     store::setWaitView(&waitPanel);
 
     Form_Main = new TForm_Main;
-    Form_Login = new TForm_Login(Form_Main);
     Form_Sales = new TForm_Sales(Form_Main);
     Form_Spend = new TForm_Spend(Form_Main);
     QObject::connect(&app, &Application::waitCancelled, Form_Main, [] {

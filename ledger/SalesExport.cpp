@@ -58,14 +58,22 @@ private:
 
 } // namespace
 
-SalesExport::SalesExport(QWidget* dialogParent, QObject* parent) : QObject(parent)
+SalesExport::SalesExport(QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_dialogParent(dialogParent)
 {
-    SaveDialog1 = new QFileDialog(dialogParent);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("xls"));
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+}
+
+QFileDialog* SalesExport::saveDialog()
+{
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(m_dialogParent);
+        m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setFileMode(QFileDialog::AnyFile);
+        m_saveDialog->setDefaultSuffix(QStringLiteral("xls"));
+        m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    return m_saveDialog;
 }
 
 void SalesExport::write(const StringGrid* grid, const QString& path)
@@ -81,21 +89,24 @@ void SalesExport::write(const StringGrid* grid, const QString& path)
 
 void SalesExport::run(const StringGrid* grid)
 {
-    if (!grid || SaveDialog1->exec() != QDialog::Accepted)
+    if (!grid)
         return;
-    const QStringList files = SaveDialog1->selectedFiles();
+    QFileDialog* dialog = saveDialog();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dialog->selectedFiles();
     if (files.isEmpty())
         return;
     const QString path = files.first();
     write(grid, path);
     // The dialog offers the same file next time.
-    SaveDialog1->selectFile(path);
+    dialog->selectFile(path);
 
     // Owned by the window of the save dialog, as every box of the program is
     // owned by a window: a box without one counts as a window of its own.
     QMessageBox question(QMessageBox::NoIcon, QStringLiteral("확인"),
                          QStringLiteral("파일을 오픈하시겠습니까?"),
-                         QMessageBox::Ok | QMessageBox::Cancel, SaveDialog1->parentWidget());
+                         QMessageBox::Ok | QMessageBox::Cancel, m_dialogParent);
     question.setDefaultButton(QMessageBox::Cancel);
     if (question.exec() == QMessageBox::Ok)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
