@@ -88,6 +88,10 @@ private:
     void openDay(const QModelIndex& index);
     void watchMonthClick(QObject* watched, QEvent* event);
     void sizeCalendar();
+    // The totals and the chart are laid out for a month only when their tab
+    // shows: measuring every workplace's figures and laying out the chart
+    // took as long as painting the calendar.
+    void bringCurrentTabUpToDate();
     QFileDialog* saveDialog(QPointer<QFileDialog>& dialog, const char* name, const QString& suffix,
                             const QString& filter);
     QString suggestedFileName(const QString& suffix) const;
@@ -97,6 +101,8 @@ private:
     QString m_suffix;
     MonthOverview m_overview;
     QChart* m_chart;
+    bool m_totalsStale = false;
+    bool m_chartStale = false;
     QHash<QObject*, QWidget*> m_keyFields; // watched object -> its filter field
     QPointer<QFileDialog> m_pdfDialog;
     QPointer<QFileDialog> m_excelDialog;
