@@ -116,7 +116,7 @@ QString GridStore::cell(int col, int row) const
 {
     if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
         return {};
-    if (!m_loose.isEmpty()) {
+    if (m_flags[std::size_t(row)] & LooseCells) {
         auto it = m_loose.constFind(key(col, row));
         if (it != m_loose.constEnd())
             return *it;
@@ -131,6 +131,7 @@ void GridStore::setCell(int col, int row, const QString& text)
     if (row >= m_rows)
         setRowCount(row + 1);
     m_loose.insert(key(col, row), text);
+    m_flags[std::size_t(row)] |= LooseCells;
 }
 
 void GridStore::fillRowUtf8(int row, int firstCol, const char* const* values,
@@ -142,11 +143,11 @@ void GridStore::fillRowUtf8(int row, int firstCol, const char* const* values,
     std::size_t total = 0;
     for (int i = 0; i < count; ++i)
         total += values[i] ? lengths[i] : 0;
-    if (!m_loose.isEmpty())
+    uint8_t& f = m_flags[std::size_t(row)];
+    if (f & LooseCells)
         for (int col = 0; col < m_cols; ++col)
             m_loose.remove(key(col, row));
-    uint8_t& f = m_flags[row];
-    f &= uint8_t(~(Filled | WideEnds));
+    f &= uint8_t(~(Filled | WideEnds | LooseCells));
     if (total == 0)
         return;
     const bool wide = total > 0xFF;

@@ -63,8 +63,9 @@ private:
         HasBox = 1,
         Checked = 2,
         Marked = 4,
-        Filled = 8,   // the row has a record in the arena
-        WideEnds = 16 // its cell ends take two bytes each
+        Filled = 8,     // the row has a record in the arena
+        WideEnds = 16,  // its cell ends take two bytes each
+        LooseCells = 32 // some of its cells are kept aside
     };
     bool flag(int row, Flag f) const { return row >= 0 && row < m_rows && (m_flags[row] & f); }
     void setFlag(int row, Flag f, bool on);
@@ -102,7 +103,7 @@ private:
 template <typename F> void GridStore::forEachInColumn(int col, F&& f) const
 {
     for (int row = 0; row < m_rows; ++row) {
-        if (!m_loose.isEmpty()) {
+        if (m_flags[std::size_t(row)] & LooseCells) {
             auto it = m_loose.constFind(key(col, row));
             if (it != m_loose.constEnd()) {
                 const QByteArray utf8 = it->toUtf8();
