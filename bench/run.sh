@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The sales list at scale. Fills databases of the sandbox server with 100,000
 # and 1,000,000 records (our schema, and a copy with primary keys only), then
-# compares the page's search with the mariadb client in the same run.
+# compares the page's search with the mariadb client in the same run, the
+# list's memory with the client's and what a small search after it gives
+# back; last the program's start-up to its sign-in dialog.
 #   bench/run.sh [SIZES...]      default: 100000 1000000
 # TELU_BUILD_DIR names another configured build folder to build and measure
 # instead of build/.
@@ -12,7 +14,7 @@ build=${TELU_BUILD_DIR:-$root/build}
 if [ "$build" = "$root/build" ]; then
   "$root/scripts/build.sh" >/dev/null
 else
-  cmake --build "$build" --target bench_ledger >/dev/null
+  cmake --build "$build" --target bench_ledger bench_memory telu-erp >/dev/null
 fi
 TELU_DB_BUFFER_POOL=${TELU_DB_BUFFER_POOL:-2G} "$root/scripts/sandbox.sh" start
 . "$root/bench/common.sh"
@@ -37,10 +39,18 @@ copy_pk() {
   mark "$db" "$m"
 }
 
+# The list's peak memory against the client's, and what stays of it after a
+# small search (bench/memory.py).
+memory() { python3 "$root/bench/memory.py" "$build" "$sandbox_port" "bench_$1"; }
+# From the start to the painted sign-in dialog, on an X server (bench/startup.py).
+startup() { python3 "$root/bench/startup.py" "$build"; }
+
 for n in "${@:-100000 1000000}"; do
   for size in $n; do
     fill "bench_$size" "$size"
     copy_pk "bench_$size" "bench_${size}_pk"
     python3 "$root/bench/compare.py" "$build" "$sandbox_port" "bench_$size" "bench_${size}_pk"
+    memory "$size"
   done
 done
+startup
