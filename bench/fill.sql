@@ -39,7 +39,7 @@ FROM (SELECT seq, CONCAT(ELT(1 + k MOD 4, 'PC', 'MU', 'CO', 'MA'), LPAD(k, 3, '0
              100000 + (seq * 7919) MOD 400000 AS card,
              50000 + (seq * 104729) MOD 300000 AS cash
       FROM (SELECT seq, 1 + ((seq DIV 3) MOD 100) * 3 AS k
-            FROM seq_1_to_1000000 WHERE seq <= @records) q) s
+            FROM seq_1_to_10000000 WHERE seq <= @records) q) s
 ORDER BY d, seq;
 
 INSERT INTO spend (SALES_ID, SPEND_DATE, SPEND_CONTENT, SPEND_AMT, SPEND_ETC, REG_MEMBER_ID, REG_DATE)
