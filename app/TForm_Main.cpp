@@ -90,7 +90,6 @@ TForm_Main::TForm_Main(QWidget* parent, signin::RememberedLogin remembered)
     buildStatusBar();
     layout->addWidget(RzStatusBar2);
     buildSalesPages();
-    buildOverviewPages();
 }
 
 void TForm_Main::buildSalesPages()
@@ -147,6 +146,8 @@ void TForm_Main::buildSalesPages()
 
 void TForm_Main::buildOverviewPages()
 {
+    if (m_overview)
+        return;
     // One overview page for each workplace kind, in its sheet.
     std::array<QWidget*, overview::businessKindCount> sheets;
     for (std::size_t i = 0; i < sheets.size(); ++i)
@@ -417,6 +418,9 @@ void TForm_Main::ShowScreen(const QString& screen)
 
 void TForm_Main::SetAuth()
 {
+    // Built once somebody has signed in: their charts took a third of the
+    // time before the sign-in dialog could show.
+    buildOverviewPages();
     const QString work = Form_Login ? Form_Login->rc_LoginInfo.sLogin_Work : QString();
     m_access = AccessRules::forUser(gLoginLevel, work);
     const AccessRules& rules = *m_access;

@@ -149,10 +149,11 @@ private:
                                const QString& hint, int left);
     void runTransition(qreal from, qreal to, bool thenClose);
     void buildSalesPages();
+    // Once; later calls find them built.
     void buildOverviewPages();
     void filterKey(int key, void (TForm_Main::*search)());
     SalesPages* m_salesPages;
-    overview::OverviewBoard* m_overview;
+    overview::OverviewBoard* m_overview = nullptr;
     SalesLedger* m_ledger;
 
     QWidget* m_body;

@@ -6,7 +6,6 @@
 #include "base/Failure.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
-#include "signin/TForm_Login.h"
 #include "store/ServerWait.h"
 #include "store/Settings.h"
 
@@ -40,9 +39,6 @@ int main(int argc, char** argv)
     store::setWaitView(&waitPanel);
 
     Form_Main = new TForm_Main;
-    Form_Login = new TForm_Login(Form_Main);
-    Form_Sales = new TForm_Sales(Form_Main);
-    Form_Spend = new TForm_Spend(Form_Main);
     QObject::connect(&app, &Application::waitCancelled, Form_Main, [] {
         Form_Main->RzStatusPane1->setText(QStringLiteral("작업을 취소했습니다."));
     });
@@ -51,7 +47,13 @@ int main(int argc, char** argv)
     QObject::connect(Form_Main, &TForm_Main::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    QTimer::singleShot(0, Form_Main, [] { Form_Main->show(); });
+    // The sign-in runs inside show(); the entry dialogs, needed only after
+    // it, are built once it is over.
+    QTimer::singleShot(0, Form_Main, [] {
+        Form_Main->show();
+        Form_Sales = new TForm_Sales(Form_Main);
+        Form_Spend = new TForm_Spend(Form_Main);
+    });
     const int result = app.exec();
     delete Form_Main;
     store::setWaitView(nullptr);

@@ -1,5 +1,7 @@
 // The business overview at scale: a month of one page, from the refresh to
-// the painted calendar, and the month's PDF report.
+// the painted calendar with the work the refresh left for the event loop
+// done, and the month's PDF report. The window is built and settled first,
+// as it is when somebody asks for a month.
 //   bench_overview DATABASE PORT YYYY-MM          prints the figures
 //   bench_overview DATABASE PORT YYYY-MM --sql    prints the month's statement
 #include "overview/MonthOverview.h"
@@ -51,12 +53,19 @@ int main(int argc, char** argv)
     overview::OverviewPage* page = board.pages()[0];
     page->setMonth(month);
     window.show();
-    app.processEvents();
-
+    // The page reads its month once it shows; then it is left to settle.
     QElapsedTimer timer;
     timer.start();
+    while (page->overview().workplaces.isEmpty() && timer.elapsed() < 60000)
+        app.processEvents(QEventLoop::AllEvents, 50);
+    timer.restart();
+    while (timer.elapsed() < 300)
+        app.processEvents(QEventLoop::AllEvents, 50);
+
+    timer.restart();
     board.refresh(page);
     page->calendarView->viewport()->repaint();
+    QCoreApplication::sendPostedEvents();
     const qint64 refreshMs = timer.elapsed();
 
     QTemporaryDir dir;

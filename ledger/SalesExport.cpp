@@ -56,14 +56,22 @@ private:
 
 } // namespace
 
-SalesExport::SalesExport(QWidget* dialogParent, QObject* parent) : QObject(parent)
+SalesExport::SalesExport(QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_dialogParent(dialogParent)
 {
-    SaveDialog1 = new QFileDialog(dialogParent);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("xls"));
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+}
+
+QFileDialog* SalesExport::saveDialog()
+{
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(m_dialogParent);
+        m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setFileMode(QFileDialog::AnyFile);
+        m_saveDialog->setDefaultSuffix(QStringLiteral("xls"));
+        m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    return m_saveDialog;
 }
 
 void SalesExport::write(const StringGrid* grid, const QString& path)
@@ -77,14 +85,17 @@ void SalesExport::write(const StringGrid* grid, const QString& path)
 
 void SalesExport::run(const StringGrid* grid)
 {
-    if (!grid || SaveDialog1->exec() != QDialog::Accepted)
+    if (!grid)
         return;
-    const QStringList files = SaveDialog1->selectedFiles();
+    QFileDialog* dialog = saveDialog();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dialog->selectedFiles();
     if (files.isEmpty())
         return;
     const QString path = files.first();
     write(grid, path);
     // The dialog offers the same file next time.
-    SaveDialog1->selectFile(path);
-    offerToOpenFile(SaveDialog1->parentWidget(), path);
+    dialog->selectFile(path);
+    offerToOpenFile(m_dialogParent, path);
 }

@@ -23,5 +23,11 @@ public:
     // base::Failure with the reason when it cannot.
     static void write(const StringGrid* grid, const QString& path);
 
-    QFileDialog* SaveDialog1;
+    // The save dialog, made on first use: a file dialog takes long to build,
+    // and the program would build it before its sign-in could show.
+    QFileDialog* saveDialog();
+
+private:
+    QWidget* m_dialogParent;
+    QFileDialog* m_saveDialog = nullptr;
 };

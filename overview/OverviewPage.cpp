@@ -174,6 +174,7 @@ OverviewPage::OverviewPage(BusinessKind kind, QWidget* parent)
     connect(printButton, &QPushButton::clicked, this, &OverviewPage::printReport);
     connect(excelButton, &QPushButton::clicked, this, &OverviewPage::saveExcel);
     connect(calendarView, &QTableView::doubleClicked, this, &OverviewPage::openDay);
+    connect(tabs, &QTabWidget::currentChanged, this, &OverviewPage::bringCurrentTabUpToDate);
     calendarView->installEventFilter(this);
     m_keyFields.watch(monthEdit, this);
     m_keyFields.watch(workEdit, this);
@@ -213,8 +214,9 @@ void OverviewPage::setOverview(const MonthOverview& overview)
     calendarModel->setOverview(overview);
     totalsModel->setOverview(overview);
     sizeCalendar();
-    totalsView->resizeColumnsToContents();
-    fillSalesChart(m_chart, overview, font());
+    m_totalsStale = true;
+    m_chartStale = true;
+    bringCurrentTabUpToDate();
 
     const Totals& t = overview.total;
     summary->setText(
@@ -231,6 +233,18 @@ void OverviewPage::setOverview(const MonthOverview& overview)
                   .arg(t.overlappingDays)
                   .arg(t.inconsistentDays)
             : QString());
+}
+
+void OverviewPage::bringCurrentTabUpToDate()
+{
+    QWidget* shown = tabs->currentWidget();
+    if (shown == totalsView && m_totalsStale) {
+        m_totalsStale = false;
+        totalsView->resizeColumnsToContents();
+    } else if (shown == chartView && m_chartStale) {
+        m_chartStale = false;
+        fillSalesChart(m_chart, m_overview, font());
+    }
 }
 
 void OverviewPage::sizeCalendar()

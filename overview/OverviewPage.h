@@ -88,6 +88,10 @@ private:
     void openDay(const QModelIndex& index);
     void watchMonthClick(QObject* watched, QEvent* event);
     void sizeCalendar();
+    // The totals and the chart are laid out for a month only when their tab
+    // shows: measuring every workplace's figures and laying out the chart
+    // took as long as painting the calendar.
+    void bringCurrentTabUpToDate();
     QFileDialog* saveDialog(QPointer<QFileDialog>& dialog, const char* name, const QString& suffix,
                             const QString& filter);
     QString suggestedFileName(const QString& suffix) const;
@@ -96,6 +100,8 @@ private:
     QString m_suffix;
     MonthOverview m_overview;
     QChart* m_chart;
+    bool m_totalsStale = false;
+    bool m_chartStale = false;
     WatchedFields m_keyFields;
     QPointer<QFileDialog> m_pdfDialog;
     QPointer<QFileDialog> m_excelDialog;

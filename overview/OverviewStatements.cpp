@@ -56,14 +56,16 @@ QString monthSql(BusinessKind kind, const QDate& month, const QString& workFilte
     // the day after it, whose shifts meet the month's across midnight.
     const QString range = dateRange(first, last);
     const QString wideRange = dateRange(first.addDays(-1), last.addDays(1));
-    // The expense lines are summed for the month's records only: the server
-    // finds them through spend(SALES_ID) from the records of the range.
-    const QString lineSums =
-        QStringLiteral("(SELECT spend.SALES_ID, SUM(spend.SPEND_AMT) AS LINE_AMT FROM sales, spend "
-                       "WHERE spend.SALES_ID = sales.ID AND ") +
-        range + QStringLiteral(" GROUP BY spend.SALES_ID)");
+    // The sum of a record's expense lines, looked up through spend(SALES_ID)
+    // for the month's records only.
+    const QString lineSum =
+        QStringLiteral("CASE WHEN ") + range +
+        QStringLiteral(" THEN (SELECT SUM(spend.SPEND_AMT) FROM spend WHERE spend.SALES_ID = "
+                       "sales.ID) END");
     // A record whose workplace is listed goes under the id as `work` has it.
-    // The rows of one workplace follow one another in the order of its key.
+    // Every listed workplace has a row without a record besides, so that one
+    // without records that month shows too. The rows of one workplace follow
+    // one another in the order of its key.
     return QStringLiteral("SELECT ") + workKey(QStringLiteral("sales.WORK_ID")) +
            QStringLiteral(
                " AS WORK_KEY, COALESCE(work.ID, sales.WORK_ID, '') AS WORK_ID, work.WORK_NAME, "
@@ -72,17 +74,14 @@ QString monthSql(BusinessKind kind, const QDate& month, const QString& workFilte
            QStringLiteral(
                ") + 1 AS SALE_DAY, sales.ID, TIME_TO_SEC(sales.BEGIN_TIME) AS BEGIN_SECOND, "
                "TIME_TO_SEC(sales.END_TIME) AS END_SECOND, sales.SALE_AMT, sales.CARD_AMT, "
-               "sales.CASH_AMT, sales.ETC_AMT, sales.SPEND_AMT, spent.LINE_AMT, "
-               "sales.CLOSING_AMT FROM sales LEFT OUTER JOIN ") +
-           lineSums +
-           QStringLiteral(" spent ON spent.SALES_ID = sales.ID LEFT OUTER JOIN work ON work.ID = "
-                          "sales.WORK_ID WHERE ") +
+               "sales.CASH_AMT, sales.ETC_AMT, sales.SPEND_AMT, ") +
+           lineSum +
+           QStringLiteral(" AS LINE_AMT, sales.CLOSING_AMT FROM sales LEFT OUTER JOIN work ON "
+                          "work.ID = sales.WORK_ID WHERE ") +
            wideRange + workplaceCondition(kind, workFilter, QStringLiteral("sales.WORK_ID")) +
            QStringLiteral(" UNION ALL SELECT ") + workKey(QStringLiteral("work.ID")) +
            QStringLiteral(", work.ID, work.WORK_NAME, 1, NULL, NULL, NULL, NULL, NULL, NULL, "
-                          "NULL, NULL, NULL, NULL, NULL FROM work WHERE work.ID NOT IN (SELECT "
-                          "sales.WORK_ID FROM sales WHERE ") +
-           range + QStringLiteral(" AND sales.WORK_ID IS NOT NULL)") +
+                          "NULL, NULL, NULL, NULL, NULL FROM work WHERE 1=1") +
            workplaceCondition(kind, workFilter, QStringLiteral("work.ID")) +
            QStringLiteral(" ORDER BY WORK_KEY, SALE_DAY, BEGIN_SECOND, ID;");
 }

@@ -9,9 +9,11 @@
 #include <vector>
 
 // The cells of a string grid, kept compact so that a list of a million rows
-// stays small: the texts of a row lie side by side as UTF-8 in an arena, each
-// cell known by its end offset inside the row. Row 0 is the header row. Cells
-// written one by one after a row was filled are kept aside as QString.
+// stays small: a filled row is one record in an arena, the end offsets of its
+// cells (one byte each while the row's texts fit in 255 bytes, else two) and
+// then its texts side by side as UTF-8. Outside the arena a row costs its
+// record's place and a byte of flags. Row 0 is the header row. Cells written
+// one by one after a row was filled are kept aside as QString.
 //
 // The arena is a list of blocks that never move: a growing list is never
 // copied to a larger place (copying a hundred megabytes held the window still
@@ -36,6 +38,9 @@ public:
     // Empties every row below the header and keeps the row count.
     void clearBody();
 
+    // Gives what lists freed in the allocator's heap back to the system.
+    static void releaseMemory();
+
     // Check boxes live in one column of the grid.
     void setCheckColumn(int col) { m_checkCol = col; }
     int checkColumn() const { return m_checkCol; }
@@ -57,31 +62,40 @@ private:
     {
         HasBox = 1,
         Checked = 2,
-        Marked = 4
+        Marked = 4,
+        Filled = 8,     // the row has a record in the arena
+        WideEnds = 16,  // its cell ends take two bytes each
+        LooseCells = 32 // some of its cells are kept aside
     };
     bool flag(int row, Flag f) const { return row >= 0 && row < m_rows && (m_flags[row] & f); }
     void setFlag(int row, Flag f, bool on);
     static qint64 key(int col, int row) { return (qint64(row) << 16) | col; }
     QByteArrayView bulkCell(int col, int row) const;
-    // Where the texts of a row with any text lie.
-    const char* rowTexts(int row) const;
-    // Room for a row's texts inside one block; its place goes to *start.
-    char* rowSpace(std::size_t bytes, uint64_t* start);
+    // Where the record of a filled row lies, and its length.
+    const char* rowRecord(int row) const;
+    std::size_t recordBytes(int row) const;
+    // Room for a row's record inside one block; its place goes to *start.
+    // Null once the arena has all the blocks a place can name.
+    char* rowSpace(std::size_t bytes, uint32_t* start);
+    // Whether emptying would free enough to be worth giving back.
+    bool holdsMuch() const;
 
-    // A block holds the longest compact row (0xFFFF bytes) many times over,
-    // and is large enough for the allocator to map it on its own: its pages
-    // take memory only once written, and go back to the system as soon as
-    // the list is emptied.
+    // A block holds the longest record (0xFFFF bytes of texts and their
+    // ends) many times over, and is large enough for the allocator to map it
+    // on its own: its pages take memory only once written, and go back to the
+    // system as soon as the list is emptied.
     static constexpr int blockShift = 25;
     static constexpr std::size_t blockBytes = std::size_t(1) << blockShift;
+    // A row's place takes 32 bits: 4 GiB of records, some 30 million rows;
+    // the rows beyond are kept aside.
+    static constexpr std::size_t maxBlocks = std::size_t(1) << (32 - blockShift);
 
     int m_cols = 0;
     int m_rows = 0;
     int m_checkCol = -1;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::size_t m_lastBlockUsed = 0;
-    std::vector<uint64_t> m_rowStart; // per row: block << blockShift | offset of its texts
-    std::vector<uint16_t> m_cellEnd;  // per cell: end offset inside its row
+    std::vector<uint32_t> m_rowStart; // per row: block << blockShift | offset of its record
     std::vector<uint8_t> m_flags;     // per row
     QHash<qint64, QString> m_loose;   // cells written one by one
 };
@@ -89,7 +103,7 @@ private:
 template <typename F> void GridStore::forEachInColumn(int col, F&& f) const
 {
     for (int row = 0; row < m_rows; ++row) {
-        if (!m_loose.isEmpty()) {
+        if (m_flags[std::size_t(row)] & LooseCells) {
             auto it = m_loose.constFind(key(col, row));
             if (it != m_loose.constEnd()) {
                 const QByteArray utf8 = it->toUtf8();

@@ -133,9 +133,9 @@ StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableView
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(4);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    auto* rows = new QHeaderView(Qt::Vertical, this);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    adoptRowHeader(rows, true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -146,9 +146,8 @@ StringGrid::StringGrid(int colCount, int rowCount, QWidget* parent) : QTableView
     setTabKeyNavigation(false);
     // A click on a header or a scroll bar gives the grid the focus, but its
     // release goes to them: the grid hears of it to open its editor.
-    for (QWidget* w :
-         {horizontalHeader()->viewport(), verticalHeader()->viewport(),
-          static_cast<QWidget*>(horizontalScrollBar()), static_cast<QWidget*>(verticalScrollBar())})
+    for (QWidget* w : {horizontalHeader()->viewport(), static_cast<QWidget*>(horizontalScrollBar()),
+                       static_cast<QWidget*>(verticalScrollBar())})
         w->installEventFilter(this);
 }
 
@@ -211,9 +210,30 @@ void StringGrid::setRowSelect(int row, bool marked)
 
 void StringGrid::clearNormalCells(int rowCount)
 {
+    const bool longList = store().rowCount() > longListRows;
     store().clearBody();
     store().setRowCount(std::max(rowCount, 1));
     m_model->reload();
+    if (longList && store().rowCount() <= longListRows)
+        renewRowHeader();
+}
+
+void StringGrid::adoptRowHeader(QHeaderView* header, bool hidden)
+{
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setHidden(hidden);
+    header->viewport()->installEventFilter(this);
+    setVerticalHeader(header);
+}
+
+void StringGrid::renewRowHeader()
+{
+    const QHeaderView* old = verticalHeader();
+    auto* fresh = new QHeaderView(Qt::Vertical, this);
+    fresh->setMinimumSectionSize(old->minimumSectionSize());
+    fresh->setDefaultSectionSize(old->defaultSectionSize());
+    adoptRowHeader(fresh, old->isHidden());
+    GridStore::releaseMemory();
 }
 
 void StringGrid::setProportionalColumnSizing(bool on)

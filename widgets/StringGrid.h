@@ -151,6 +151,13 @@ private:
     // its first) it leaves the grid instead of wrapping around inside it.
     bool atTabEdge(bool forward) const;
     void toggleAllFromHeader();
+    // Makes `header` the row header: fixed rows, its clicks heard by the grid.
+    void adoptRowHeader(QHeaderView* header, bool hidden);
+    // Qt's header keeps the memory of every row it ever had: after a long
+    // list the grid takes a fresh one with the same settings, and the old
+    // one's memory goes back to the system.
+    void renewRowHeader();
+    static constexpr int longListRows = 65536;
     void applyWidths(const ColumnWidths& widths, int padding);
 
     StringGridModel* m_model;

@@ -63,6 +63,15 @@ void answerSignIn(std::function<void(TForm_Login*)> answer)
     });
 }
 
+// Signs in on the dialog as `id` with the password every test user has.
+void signInAs(TForm_Login* dialog, const QString& id)
+{
+    dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_user"))->setText(id);
+    auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_password"));
+    password->setText(QStringLiteral("pw"));
+    QTest::keyClick(password, Qt::Key_Return);
+}
+
 QToolButton* itemOf(QObject* group, const QString& text)
 {
     for (QToolButton* b : group->findChildren<QToolButton*>()) {
@@ -152,12 +161,7 @@ class TestApp : public QObject
     TForm_Main* shownAs(const QString& id)
     {
         m_window = std::make_unique<TForm_Main>(nullptr, remembered());
-        answerSignIn([id](TForm_Login* dialog) {
-            dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_user"))->setText(id);
-            auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("RzEdit_password"));
-            password->setText(QStringLiteral("pw"));
-            QTest::keyClick(password, Qt::Key_Return);
-        });
+        answerSignIn([id](TForm_Login* dialog) { signInAs(dialog, id); });
         m_window->show();
         return m_window.get();
     }
@@ -238,6 +242,8 @@ private slots:
         const QString name = QString::fromLatin1(kind.name);
         const QString caption = QString::fromUtf8(kind.caption);
         TForm_Main w;
+        w.gLoginLevel = 1;
+        w.SetAuth();
         auto* pages = child<QTabWidget>(&w, QStringLiteral("RzPageControl_BI"));
 
         auto* overviewAction = child<QAction>(&w, QStringLiteral("Action_") + name);
@@ -265,6 +271,28 @@ private slots:
             if (item >= 0)
                 QCOMPARE(w.salesTotal->comboWork->itemText(item), caption);
         }
+    }
+
+    // The sign-in dialog shows before the overview pages and the export's
+    // file dialog are built: the main window builds them once somebody has
+    // signed in, the sales pages' file dialog when first asked for.
+    void workPagesWaitForTheSignIn()
+    {
+        m_window = std::make_unique<TForm_Main>(nullptr, remembered());
+        qsizetype pagesWhileAsked = -1;
+        qsizetype fileDialogsWhileAsked = -1;
+        answerSignIn([this, &pagesWhileAsked, &fileDialogsWhileAsked](TForm_Login* dialog) {
+            pagesWhileAsked = m_window->findChildren<overview::OverviewPage*>().size();
+            fileDialogsWhileAsked = m_window->findChildren<QFileDialog*>().size();
+            signInAs(dialog, QStringLiteral("boss"));
+        });
+        m_window->show();
+        QCOMPARE(pagesWhileAsked, 0);
+        QCOMPARE(fileDialogsWhileAsked, 0);
+        QCOMPARE(m_window->findChildren<overview::OverviewPage*>().size(), 6);
+        // Built once: another pass over the user's rights builds nothing more.
+        m_window->SetAuth();
+        QCOMPARE(m_window->findChildren<overview::OverviewPage*>().size(), 6);
     }
 
     // Frame controls at their designed places: toolbar, panels and status bar in

@@ -164,7 +164,7 @@ private slots:
         m_main->AdvPopupMenu1->hide();
 
         const QString path = m_dir.filePath(QStringLiteral("pcroom"));
-        QFileDialog* dialog = m_main->AdvGridExcelIO1->SaveDialog1;
+        QFileDialog* dialog = m_main->AdvGridExcelIO1->saveDialog();
         QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         QTimer::singleShot(0, dialog, [dialog, path] {
             dialog->selectFile(path);

@@ -30,21 +30,17 @@ QString statement(const QString& before, const QString& first, const QString& la
                "work.ID IS NOT NULL AS LISTED, DATEDIFF(sales.SALE_DATE, '%1') + 1 AS SALE_DAY, "
                "sales.ID, TIME_TO_SEC(sales.BEGIN_TIME) AS BEGIN_SECOND, "
                "TIME_TO_SEC(sales.END_TIME) AS END_SECOND, sales.SALE_AMT, "
-               "sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, sales.SPEND_AMT, spent.LINE_AMT, "
-               "sales.CLOSING_AMT FROM sales LEFT OUTER JOIN (SELECT spend.SALES_ID, "
-               "SUM(spend.SPEND_AMT) AS LINE_AMT FROM sales, spend WHERE spend.SALES_ID = "
-               "sales.ID AND ")
+               "sales.CARD_AMT, sales.CASH_AMT, sales.ETC_AMT, sales.SPEND_AMT, CASE WHEN ")
                .arg(first) +
            range +
-           QStringLiteral(" GROUP BY spend.SALES_ID) spent ON spent.SALES_ID = sales.ID LEFT "
-                          "OUTER JOIN work ON work.ID = sales.WORK_ID WHERE ") +
+           QStringLiteral(" THEN (SELECT SUM(spend.SPEND_AMT) FROM spend WHERE spend.SALES_ID = "
+                          "sales.ID) END AS LINE_AMT, sales.CLOSING_AMT FROM sales LEFT OUTER "
+                          "JOIN work ON work.ID = sales.WORK_ID WHERE ") +
            wide + salesConditions +
            QStringLiteral(" UNION ALL SELECT WEIGHT_STRING(RTRIM(COALESCE(work.ID, ''))), "
                           "work.ID, work.WORK_NAME, 1, NULL, NULL, NULL, NULL, "
-                          "NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM work WHERE work.ID NOT "
-                          "IN (SELECT sales.WORK_ID FROM sales WHERE ") +
-           range + QStringLiteral(" AND sales.WORK_ID IS NOT NULL)") + workConditions +
-           QStringLiteral(" ORDER BY WORK_KEY, SALE_DAY, BEGIN_SECOND, ID;");
+                          "NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM work WHERE 1=1") +
+           workConditions + QStringLiteral(" ORDER BY WORK_KEY, SALE_DAY, BEGIN_SECOND, ID;");
 }
 
 // Seconds since midnight.
@@ -235,8 +231,9 @@ private slots:
         QCOMPARE(monthSql(kind, date, filter), expected);
     }
 
-    // The month's range is read from the sale-date index, and the records are
-    // never scanned whole, even where the month is a small part of them.
+    // The month's range is read once, from the sale-date index, and the
+    // records are never scanned whole, even where the month is a small part
+    // of them; the expense lines are found by their record.
     void monthIsReadThroughTheSaleDateIndex()
     {
         testdb::exec(QStringLiteral(
@@ -251,10 +248,15 @@ private slots:
             query.open();
             int ranges = 0;
             for (; !query.eof(); query.next()) {
-                if (query.asString(QStringLiteral("table")) != QLatin1String("sales"))
-                    continue;
+                const QString table = query.asString(QStringLiteral("table"));
                 const QString type = query.asString(QStringLiteral("type"));
                 const QString key = query.asString(QStringLiteral("key"));
+                if (table == QLatin1String("spend")) {
+                    QCOMPARE(type, QStringLiteral("ref"));
+                    QCOMPARE(key, QStringLiteral("spend_sales_id"));
+                }
+                if (table != QLatin1String("sales"))
+                    continue;
                 QVERIFY2(type == QLatin1String("range") || type == QLatin1String("eq_ref"),
                          qPrintable(type));
                 if (type == QLatin1String("range")) {
@@ -262,7 +264,7 @@ private slots:
                     ++ranges;
                 }
             }
-            QVERIFY(ranges >= 2);
+            QCOMPARE(ranges, 1);
         }
     }
 

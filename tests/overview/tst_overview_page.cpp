@@ -235,8 +235,34 @@ private slots:
                      .replace(QRegularExpression("(\\d)(?=(\\d{3})+$)"), "\\1,"));
     }
 
+    // Sized for the month shown when the tab comes up, and at once for a
+    // month set while it is up.
+    void totalsColumnsFitTheirFigures()
+    {
+        const auto fits = [this] {
+            const QFontMetrics metrics(m_page->totalsView->font());
+            TotalsModel* totals = m_page->totalsModel;
+            for (int row = 0; row < totals->rowCount(); ++row) {
+                const QString text = totals->index(row, TotalsModel::SaleColumn).data().toString();
+                if (m_page->totalsView->columnWidth(TotalsModel::SaleColumn) <
+                    metrics.horizontalAdvance(text))
+                    return false;
+            }
+            return true;
+        };
+        m_page->tabs->setCurrentWidget(m_page->totalsView);
+        QVERIFY(fits());
+        MonthOverview large = ovfixture::february();
+        large.total.sale = Q_INT64_C(1234567890123456789);
+        m_page->setOverview(large);
+        QVERIFY(fits());
+    }
+
     void chartStacksCardCashCoupon()
     {
+        // Filled for the month shown when its tab comes up.
+        QVERIFY(m_page->chartView->chart()->series().isEmpty());
+        m_page->tabs->setCurrentWidget(m_page->chartView);
         auto* series =
             qobject_cast<QStackedBarSeries*>(m_page->chartView->chart()->series().value(0));
         QVERIFY(series);

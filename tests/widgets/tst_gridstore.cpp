@@ -26,6 +26,15 @@ private slots:
         QTest::newRow("plain") << QList<QByteArray>{"1", "강남 PC방", "2014-01-17"};
         QTest::newRow("null and empty") << QList<QByteArray>{QByteArray(), "", "x"};
         QTest::newRow("byte order mark first") << QList<QByteArray>{"\xEF\xBB\xBFx", "y"};
+        QTest::newRow("all empty") << QList<QByteArray>{"", QByteArray(), ""};
+        QTest::newRow("korean") << QList<QByteArray>{"김민준", "홍대 멀티방", "물/휴지/"};
+        // Up to 255 bytes a row's cell ends take a byte each, beyond two.
+        QTest::newRow("255 bytes") << QList<QByteArray>{QByteArray(250, 'a'), "", "bcdef"};
+        QTest::newRow("256 bytes") << QList<QByteArray>{QByteArray(250, 'a'), "", "bcdefg"};
+        QTest::newRow("long cell between empty ones")
+            << QList<QByteArray>{QByteArray(), QString(300, u'한').toUtf8(), ""};
+        QTest::newRow("64 KiB") << QList<QByteArray>{QByteArray(0xFFFF - 1, 'a'), QByteArray(),
+                                                     "z"};
         // A row too long for the compact offsets is kept aside, cell by cell.
         QTest::newRow("row over 64 KiB")
             << QList<QByteArray>{QByteArray(40000, 'a'), QString(10000, u'가').toUtf8(), "z"};
@@ -49,6 +58,71 @@ private slots:
         QCOMPARE(s.cell(2, 3), QStringLiteral("row"));
         QCOMPARE(s.cell(1, 0), QStringLiteral("No."));
         QCOMPARE(s.cell(9, 9), QString());
+    }
+
+    // A row filled again takes the new texts whole, whichever form either
+    // had; the rows around it keep theirs.
+    void fillingARowAgain_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("first");
+        QTest::addColumn<QList<QByteArray>>("second");
+        const QByteArray wide(400, 'w');
+        QTest::newRow("short over short") << QList<QByteArray>{"a", "b"} << QList<QByteArray>{"c"};
+        QTest::newRow("long over short")
+            << QList<QByteArray>{"a", "b"} << QList<QByteArray>{wide, "강"};
+        QTest::newRow("short over long")
+            << QList<QByteArray>{wide, "강"} << QList<QByteArray>{"", "d"};
+        QTest::newRow("empty over long")
+            << QList<QByteArray>{wide, "강"} << QList<QByteArray>{QByteArray(), ""};
+        QTest::newRow("aside over short")
+            << QList<QByteArray>{"a", "b"} << QList<QByteArray>{QByteArray(70000, 'x'), "y"};
+        QTest::newRow("short over aside")
+            << QList<QByteArray>{QByteArray(70000, 'x'), "y"} << QList<QByteArray>{"e"};
+    }
+
+    void fillingARowAgain()
+    {
+        QFETCH(QList<QByteArray>, first);
+        QFETCH(QList<QByteArray>, second);
+        GridStore s;
+        s.reset(4, 4);
+        fill(s, 1, {"above", "1"});
+        fill(s, 2, first);
+        fill(s, 3, {"below", "3"});
+        fill(s, 2, second);
+        for (int col = 1; col < 4; ++col)
+            QCOMPARE(s.cell(col, 2).toUtf8(), second.value(col - 1));
+        QCOMPARE(s.cell(1, 1), QStringLiteral("above"));
+        QCOMPARE(s.cell(2, 3), QStringLiteral("3"));
+    }
+
+    // Many rows of every form side by side, over several blocks, read back
+    // in any order; emptied and filled again, nothing of the first list shows.
+    void manyRowsOfMixedLengths()
+    {
+        GridStore s;
+        s.reset(4, 1);
+        const auto text = [](int row, int col, int round) {
+            const int length = (row * 7919 + col * 104729 + round) % (row % 50 == 0 ? 3000 : 120);
+            return length % 11 == 0 ? QByteArray()
+                                    : QString(length / 3, QChar(u'가' + (row + round) % 100))
+                                          .toUtf8()
+                                          .append(QByteArray::number(row));
+        };
+        constexpr int rows = 200000;
+        for (int round = 0; round < 2; ++round) {
+            s.setRowCount(rows + 1);
+            for (int row = 1; row <= rows; ++row)
+                fill(s, row, {text(row, 1, round), text(row, 2, round), text(row, 3, round)});
+            for (int row = rows; row >= 1; row -= 7)
+                for (int col = 1; col < 4; ++col)
+                    QVERIFY2(s.cell(col, row).toUtf8() == text(row, col, round),
+                             qPrintable(QStringLiteral("row %1 col %2").arg(row).arg(col)));
+            s.clearBody();
+            for (int row = 1; row <= rows; row += 97)
+                QVERIFY(s.cell(2, row).isEmpty());
+            s.setRowCount(2);
+        }
     }
 
     void writingOverAFilledCell()
@@ -77,11 +151,19 @@ private slots:
         QVERIFY(s.cell(2, 1).isEmpty());
     }
 
+    void emptyingKeepsTheHeader_data()
+    {
+        QTest::addColumn<QByteArray>("caption");
+        QTest::newRow("short header") << QByteArray("사업장");
+        QTest::newRow("long header") << QByteArray(300, 'h');
+    }
+
     void emptyingKeepsTheHeader()
     {
+        QFETCH(QByteArray, caption);
         GridStore s;
         s.reset(3, 1);
-        fill(s, 0, {"No.", "사업장"});
+        fill(s, 0, {"No.", caption});
         s.setCell(0, 0, QStringLiteral("box"));
         s.setRowCount(1000);
         for (int row = 1; row < 1000; ++row)
@@ -94,7 +176,7 @@ private slots:
         s.setRowCount(2);
         QCOMPARE(s.rowCount(), 2);
         QCOMPARE(s.cell(1, 0), QStringLiteral("No."));
-        QCOMPARE(s.cell(2, 0), QStringLiteral("사업장"));
+        QCOMPARE(s.cell(2, 0).toUtf8(), caption);
         QCOMPARE(s.cell(0, 0), QStringLiteral("box"));
         QVERIFY(s.cell(1, 1).isEmpty());
         QVERIFY(!s.hasCheckBox(1));

@@ -199,6 +199,56 @@ private slots:
         QVERIFY(grid.columnWidth(1) >= body.horizontalAdvance(totalRow[0]) + 10);
     }
 
+    // Emptied after a long list the grid takes a fresh row header: its rows
+    // keep their height, the header its visibility, and the grid's rows
+    // still follow the model.
+    void rowsKeepTheirLookAfterALongList_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("headerShown");
+        QTest::addColumn<int>("rowHeight");
+        QTest::newRow("short list") << 100 << false << 0;
+        QTest::newRow("long list") << 200000 << false << 0;
+        QTest::newRow("long list, header shown, own height") << 200000 << true << 31;
+    }
+
+    void rowsKeepTheirLookAfterALongList()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, headerShown);
+        QFETCH(int, rowHeight);
+        StringGrid grid(3, 2);
+        grid.resize(300, 200);
+        grid.verticalHeader()->setVisible(headerShown);
+        if (rowHeight > 0) {
+            grid.verticalHeader()->setMinimumSectionSize(rowHeight);
+            grid.verticalHeader()->setDefaultSectionSize(rowHeight);
+        }
+        const int height = grid.verticalHeader()->defaultSectionSize();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        GridStore& cells = grid.store();
+        cells.setRowCount(rows + 1);
+        const char* values[] = {"1", "강남"};
+        const std::size_t lengths[] = {1, 6};
+        for (int row = 1; row <= rows; ++row)
+            cells.fillRowUtf8(row, 1, values, lengths, 2);
+        grid.endFill();
+        QCOMPARE(grid.model()->rowCount(), rows);
+        grid.clearNormalCells(3);
+        QCOMPARE(grid.model()->rowCount(), 2);
+        QCOMPARE(grid.verticalHeader()->count(), 2);
+        QCOMPARE(grid.verticalHeader()->isHidden(), !headerShown);
+        QCOMPARE(grid.verticalHeader()->defaultSectionSize(), height);
+        QCOMPARE(grid.verticalHeader()->minimumSectionSize() == rowHeight, rowHeight > 0);
+        QCOMPARE(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(grid.rowHeight(1), height);
+        cells.fillRowUtf8(2, 1, values, lengths, 2);
+        grid.endFill();
+        QCOMPARE(grid.cell(2, 2), QStringLiteral("강남"));
+        QCOMPARE(grid.rowViewportPosition(1) - grid.rowViewportPosition(0), height);
+    }
+
     void currentCellIsBoldOnlyWhenAsked_data()
     {
         QTest::addColumn<bool>("bold");
