@@ -45,6 +45,20 @@ void StringGridModel::setFixedFirstColumn(bool fixed)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
 }
 
+void StringGridModel::headerFollowsRows(bool rowTicked)
+{
+    if (!m_store.hasCheckBox(0))
+        return;
+    // A row just unticked settles it; a ticked one needs the others looked at.
+    bool all = rowTicked;
+    for (int row = 1; all && row < m_store.rowCount(); ++row)
+        all = !m_store.hasCheckBox(row) || m_store.isChecked(row);
+    if (all == m_store.isChecked(0))
+        return;
+    m_store.setCheckBox(0, true, all);
+    emit headerDataChanged(Qt::Horizontal, m_store.checkColumn(), m_store.checkColumn());
+}
+
 int StringGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : std::max(m_store.rowCount() - 1, 0);
@@ -107,6 +121,7 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
         const bool state = value.toInt() == Qt::Checked;
         m_store.setCheckBox(row, true, state);
         emit dataChanged(index, index);
+        headerFollowsRows(state);
         emit checkBoxToggled(row, state);
         return true;
     }
@@ -199,6 +214,8 @@ void StringGrid::setCheckBoxState(int col, int row, bool checked)
     if (col != store().checkColumn() || !store().hasCheckBox(row))
         return;
     store().setCheckBox(row, true, checked);
+    if (row > 0)
+        m_model->headerFollowsRows(checked);
     viewport()->update();
     horizontalHeader()->viewport()->update();
 }

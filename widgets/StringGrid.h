@@ -30,6 +30,9 @@ public:
     // Writes one cell (row 0: the header) and tells the views.
     void setCell(int col, int row, const QString& text);
     void setCheckColumn(int col);
+    // The header's box reads ticked exactly when every row with a box is
+    // ticked; call after a row's box changed to rowTicked.
+    void headerFollowsRows(bool rowTicked);
     void setFixedFirstColumn(bool fixed);
     bool fixedFirstColumn() const { return m_fixedFirstColumn; }
     void setEditable(bool editable) { m_editable = editable; }
