@@ -1,5 +1,6 @@
 #include "signin/TForm_Login.h"
 
+#include "base/Caption.h"
 #include "base/Failure.h"
 #include "signin/LoginStatements.h"
 #include "signin/RememberedLogin.h"
@@ -11,7 +12,6 @@
 #include "widgets/Placement.h"
 #include "widgets/TabChain.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -163,8 +163,7 @@ bool TForm_Login::askToSave(QWidget* owner)
 
 void TForm_Login::showSaveFailure(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, base::boxCaption(), text, QMessageBox::Ok, this);
     box.exec();
 }
 
