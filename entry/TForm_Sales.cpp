@@ -8,6 +8,7 @@
 #include "signin/TForm_Login.h"
 #include "store/Busy.h"
 #include "store/Failure.h"
+#include "store/ServerMessage.h"
 #include "store/ServerWait.h"
 #include "widgets/DatePicker.h"
 #include "widgets/Placement.h"
@@ -297,8 +298,8 @@ void TForm_Sales::settleLastSave()
     if (!UniConnection1.checkConnected()) {
         entry::showMessage(this, QStringLiteral("지난번 저장이 서버에 들어갔는지 아직 확인하지 "
                                                 "못했습니다.\n서버에 연결되면 다음 저장 때 "
-                                                "먼저 확인합니다.\n(서버: %1)")
-                                     .arg(UniConnection1.lastError()));
+                                                "먼저 확인합니다.\n%1")
+                                     .arg(store::unreachableMessage(UniConnection1.lastError())));
         return;
     }
     // The showing goes on whatever the check met: the save stays kept for
@@ -309,8 +310,7 @@ void TForm_Sales::settleLastSave()
         if (failure.code() == store::wait::cancelledCode)
             throw;
         entry::showMessage(this, QStringLiteral("지난번 저장이 서버에 들어갔는지 확인하지 "
-                                                "못했습니다. 다음 저장 때 다시 확인합니다.\n"
-                                                "(서버: %1)")
+                                                "못했습니다. 다음 저장 때 다시 확인합니다.\n%1")
                                      .arg(failure.text()));
         return;
     } catch (const base::Failure& failure) {
