@@ -407,12 +407,10 @@ void TForm_Sales::RzEdit_MemberIDExit()
 
 bool TForm_Sales::checkTime(QLineEdit* field)
 {
-    const QString text = field->text();
-    // The integer conversion speaks first (an empty field raises its
-    // message); what passes it must still be a clock time, or the server
-    // would store "-100" as -01:00:00 or refuse "0975" in English.
-    base::strToInt(text);
-    if (isClockTime(text))
+    // Whatever is no clock time, letters and an empty field included, gets
+    // the dialog's own message and keeps the focus: the server would store
+    // "-100" as -01:00:00 or refuse "0975" in English.
+    if (isClockTime(field->text()))
         return true;
     entry::showMessage(this, QStringLiteral("잘못된 시간입니다. 다시입력해주세요"));
     field->clear();
@@ -422,12 +420,20 @@ bool TForm_Sales::checkTime(QLineEdit* field)
 
 void TForm_Sales::RzMaskEdit_BeginTimeExit()
 {
-    checkTime(RzMaskEdit_BeginTime);
+    leaveTime(RzMaskEdit_BeginTime);
 }
 
 void TForm_Sales::RzMaskEdit_EndTimeExit()
 {
-    checkTime(RzMaskEdit_EndTime);
+    leaveTime(RzMaskEdit_EndTime);
+}
+
+void TForm_Sales::leaveTime(QLineEdit* field)
+{
+    // An emptied field may be left (OK refuses it): held there, the user
+    // could reach no other control, Cancel included.
+    if (!field->text().trimmed().isEmpty())
+        checkTime(field);
 }
 
 void TForm_Sales::RzMaskEdit_CardAmtExit()

@@ -244,9 +244,13 @@ private slots:
                                            << "1234";
             row("negative is refused") << "-930" << wrong << "";
             row("a sign is refused") << "+930" << wrong << "";
-            row("text is no number") << "abc"
-                                     << "'abc' is not a valid integer value"
-                                     << "abc";
+            // The dialog's own message, not the integer conversion's.
+            row("text is refused") << "abc" << wrong << "";
+            row("a colon is refused") << "9:30" << wrong << "";
+            // Held in an emptied field, the user could reach nothing else.
+            row("empty may be left") << ""
+                                     << ""
+                                     << "";
         }
     }
 
@@ -759,23 +763,17 @@ private slots:
     void onlyCheckedTimesAreWritten_data()
     {
         QTest::addColumn<QString>("begin");
-        QTest::addColumn<QString>("message");
-
-        QTest::newRow("letters") << "abc"
-                                 << "'abc' is not a valid integer value";
-        QTest::newRow("colon") << "9:30"
-                               << "'9:30' is not a valid integer value";
-        QTest::newRow("empty") << ""
-                               << "'' is not a valid integer value";
-        QTest::newRow("beyond 2400") << "2401"
-                                     << "잘못된 시간입니다. 다시입력해주세요";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("colon") << "9:30";
+        QTest::newRow("empty") << "";
+        QTest::newRow("beyond 2400") << "2401";
     }
 
-    // Enter confirms without leaving the time field, so its check never ran.
+    // Enter confirms without leaving the time field, so its check never ran:
+    // OK says the dialog's own message and gives the field the focus.
     void onlyCheckedTimesAreWritten()
     {
         QFETCH(QString, begin);
-        QFETCH(QString, message);
         const QString before = salesCount();
         QVERIFY(openNew());
         QLineEdit* time = field("RzMaskEdit_BeginTime");
@@ -786,7 +784,8 @@ private slots:
             auto watch = modal::answerMessage(&shown);
             QTest::keyClick(time, Qt::Key_Return);
         }
-        QCOMPARE(shown, message);
+        QCOMPARE(shown, QStringLiteral("잘못된 시간입니다. 다시입력해주세요"));
+        QCOMPARE(dlg->focusWidget(), time);
         QVERIFY(dlg->isVisible());
         QCOMPARE(salesCount(), before);
     }
