@@ -496,6 +496,15 @@ bool TForm_Sales::ValidationCheck()
     // A record without a workplace or a known staff member would be saved but
     // never listed.
     if (workId().trimmed().isEmpty()) {
+        // Shown while the server was away, the list of workplaces is empty:
+        // what is missing is the server, not the user's choice.
+        if (RzComboBox_Work->count() <= 1) {
+            if (!UniConnection1.checkConnected()) {
+                entry::showMessage(this, store::unreachableMessage(UniConnection1.lastError()));
+                return false;
+            }
+            SetComboBox_Work();
+        }
         entry::showMessage(this, QStringLiteral("사업장을 선택해주세요"));
         RzComboBox_Work->setFocus();
         return false;

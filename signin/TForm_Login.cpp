@@ -225,8 +225,8 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
 {
     if (!UniConnection1 || !UniQuery1)
         return false;
-    // Every failure here, whatever its cause, reads to the user as a wrong ID
-    // or password: the sign-in tells nobody which part was wrong.
+    // Every other failure here reads to the user as a wrong ID or password:
+    // the sign-in tells nobody which part was wrong.
     bool result = false;
     store::BusyScope busy(QStringLiteral("로그인 확인 중"));
     try {
@@ -261,8 +261,12 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
         }
         UniQuery1->close();
     } catch (const store::Failure& failure) {
-        // A cancelled wait is the user's own doing, not a wrong password.
-        if (failure.code() == store::wait::cancelledCode)
+        // A cancelled wait is the user's own doing, not a wrong password;
+        // a database of the settings that the server lacks (1049) or keeps
+        // from the program's account (1044) is the settings' fault, which no
+        // ID or password can mend.
+        if (failure.code() == store::wait::cancelledCode || failure.code() == 1044 ||
+            failure.code() == 1049)
             throw;
     } catch (...) {
     }

@@ -5,6 +5,8 @@
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
+#include "store/Settings.h"
+#include "support/CutProxy.h"
 #include "support/Modal.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
@@ -709,6 +711,43 @@ private slots:
         QCOMPARE(field("RzEdit_MemberID")->text(), QStringLiteral("ghost"));
         dlg->hide();
         QCOMPARE(salesCount(), before);
+    }
+
+    // Shown while the server is away, the dialog has no workplaces to offer:
+    // OK says that the server cannot be reached, not that a workplace is
+    // missing. With the server back, OK fetches the list.
+    void serverAwayAtShowingIsSaidOnOk()
+    {
+        CutProxy proxy(testdb::programPort());
+        const store::Settings before = store::settings();
+        const auto restore = qScopeGuard([&] { store::setSettings(before); });
+        store::Settings relayed = before;
+        relayed.port = proxy.port();
+        relayed.tls = store::tls::Mode::Off;
+        relayed.ca.clear();
+        store::setSettings(relayed);
+        proxy.setRefusing(true);
+        TForm_Sales fresh(nullptr, salesdialogs::unsettledPath());
+        auto* work = fresh.findChild<QComboBox*>(QStringLiteral("RzComboBox_Work"));
+        fresh.show();
+        QCOMPARE(work->count(), 0);
+        QString shown;
+        {
+            auto watch = modal::answerMessage(&shown);
+            fresh.RzBitBtn1Click();
+        }
+        QVERIFY2(shown.startsWith(QStringLiteral("데이터베이스 서버에 연결할 수 없습니다")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("\n(서버: ")), qPrintable(shown));
+        QVERIFY(fresh.isVisible());
+        proxy.setRefusing(false);
+        {
+            auto watch = modal::answerMessage(&shown);
+            fresh.RzBitBtn1Click();
+        }
+        QCOMPARE(shown, QStringLiteral("사업장을 선택해주세요"));
+        QVERIFY(work->findData(QStringLiteral("PC01")) > 0);
+        fresh.hide();
     }
 
     void unreadableUnsettledSaveIsReported_data()
