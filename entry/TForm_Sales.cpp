@@ -52,9 +52,11 @@ QDate dateOf(double dateTime)
     return base::dayZero.addDays(qint64(std::floor(dateTime)));
 }
 
+// Read in 64 bits: an expense total or a typed amount beyond the INT columns
+// must show as the figure OK refuses, not as a wrapped or dropped one.
 qint64 amountOf(const QLineEdit* field)
 {
-    return base::strToIntDef(field->text(), 0);
+    return base::parseInt64(field->text()).value_or(0);
 }
 
 // The sums are kept in 64 bits; one that the 32-bit amount columns cannot hold

@@ -318,6 +318,19 @@ private slots:
                                  << "12000"
                                  << "350000"
                                  << "338000";
+        // Shown as they are, the figures that OK refuses as too big.
+        QTest::newRow("expense total beyond 32 bits") << "100"
+                                                      << "0"
+                                                      << "0"
+                                                      << "4294967296"
+                                                      << "100"
+                                                      << "-4294967196";
+        QTest::newRow("card beyond 32 bits") << "99999999999"
+                                             << "1"
+                                             << "0"
+                                             << "0"
+                                             << "100000000000"
+                                             << "100000000000";
         QTest::newRow("card with a comma counts 0") << "12,000"
                                                     << "150000"
                                                     << "0"
