@@ -4,6 +4,7 @@
 #include "base/WholeNumber.h"
 #include "ledger/SalesColumns.h"
 #include "store/Busy.h"
+#include "widgets/FileDialogLook.h"
 #include "widgets/StringGrid.h"
 #include "xls/Workbook.h"
 
@@ -66,6 +67,7 @@ SalesExport::SalesExport(QWidget* dialogParent, QObject* parent) : QObject(paren
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("xls"));
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+    setFileDialogLook(SaveDialog1);
 }
 
 void SalesExport::write(const StringGrid* grid, const QString& path)

@@ -8,6 +8,7 @@
 #include "overview/TotalsModel.h"
 #include "store/Busy.h"
 #include "widgets/DatePicker.h"
+#include "widgets/FileDialogLook.h"
 
 #include <QChart>
 #include <QChartView>
@@ -331,6 +332,7 @@ QFileDialog* OverviewPage::saveDialog(QPointer<QFileDialog>& dialog, const char*
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setDefaultSuffix(suffix);
         dialog->setNameFilter(filter);
+        setFileDialogLook(dialog);
     }
     dialog->selectFile(suggestedFileName(suffix));
     return dialog;
