@@ -6,6 +6,7 @@
 #include "store/Busy.h"
 #include "widgets/FileDialogLook.h"
 #include "widgets/StringGrid.h"
+#include "xls/ErrorMessage.h"
 #include "xls/Workbook.h"
 
 #include <QDesktopServices>
@@ -77,7 +78,7 @@ void SalesExport::write(const StringGrid* grid, const QString& path)
         GridRows rows(grid);
         xls::exportList(QFile::encodeName(path).toStdString(), sheetName, rows, 2);
     } catch (const xls::Error& e) {
-        throw base::Failure(QString::fromUtf8(e.what()));
+        throw base::Failure(QString::fromStdString(xls::koreanMessage(e)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "overview/DayMarks.h"
 #include "overview/TotalsModel.h"
 #include "store/Busy.h"
+#include "xls/ErrorMessage.h"
 #include "xls/Workbook.h"
 
 #include <QFile>
@@ -109,7 +110,7 @@ void write(const QString& path, const MonthOverview& overview, BusinessKind kind
         }
         xls::exportSheets(file, all);
     } catch (const xls::Error& e) {
-        throw base::Failure(QString::fromUtf8(e.what()));
+        throw base::Failure(QString::fromStdString(xls::koreanMessage(e)));
     }
 }
 
