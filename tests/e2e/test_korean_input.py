@@ -98,9 +98,17 @@ class KoreanInput:
         self.addCleanup(self.close_output)
         self.addCleanup(self.program.stop)
         self.assertTrue(self.program.start(), "the sign-in dialog did not open")
-        # The first click also gives the input method time to set up its
-        # context for the window; keys typed before would bypass it.
-        self.desktop.click("Login", *LOGIN_ID)
+        self.attend_to_the_id()
+
+    def attend_to_the_id(self, window=None):
+        """Clicks into the ID field of the sign-in window (this one, when two
+        share the title)."""
+        if window:
+            self.click_in(window, LOGIN_ID)
+        else:
+            self.desktop.click("Login", *LOGIN_ID)
+        # The click also gives the input method time to set up its context
+        # for the window; keys typed before would bypass it.
         time.sleep(1)
 
     def close_output(self):
@@ -186,7 +194,7 @@ class KoreanInput:
         self.assertTrue(self.wait_active(elsewhere), "the other program took no focus")
         d.xdotool("windowactivate", login)
         self.assertTrue(self.wait_active(login), "the sign-in did not come back")
-        self.click_in(login, LOGIN_ID)
+        self.attend_to_the_id(login)
 
         def click_into_the_other_program():
             # Its ID field takes the focus and the input method's attention.
