@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "base/Caption.h"
 #include "base/Failure.h"
 #include "store/Busy.h"
 #include "store/Failure.h"
@@ -70,7 +71,6 @@ void Application::showFailure(const QString& text)
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner)
         owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, base::boxCaption(), text, QMessageBox::Ok, owner);
     box.exec();
 }

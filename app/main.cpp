@@ -3,6 +3,7 @@
 #include "app/Skin.h"
 #include "app/TForm_Main.h"
 #include "app/WaitPanel.h"
+#include "base/Caption.h"
 #include "base/Failure.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
@@ -29,8 +30,7 @@ int main(int argc, char** argv)
     try {
         store::setSettings(store::loadSettings(store::settingsFolders()));
     } catch (const base::Failure& failure) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("TELU ERP"), failure.text(),
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, base::boxCaption(), failure.text(), QMessageBox::Ok);
         box.exec();
         return 1;
     }

@@ -16,15 +16,16 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
-// Runs `work`; an exception of type `Error` that it raises (a library's own,
-// whose what() is UTF-8 text for the user) is raised again as a Failure with
-// the same text, so that it reaches the user as every failure does.
-template <typename Error, typename Work> void failureFrom(Work&& work)
+// Runs `work`; an exception of type `Error` that it raises (a library's own)
+// is raised again as a Failure whose text is `message(error)`, UTF-8 for the
+// user, so that it reaches the user as every failure does.
+template <typename Error, typename Work, typename Message>
+void failureFrom(Work&& work, Message&& message)
 {
     try {
         work();
     } catch (const Error& error) {
-        throw Failure(QString::fromUtf8(error.what()));
+        throw Failure(QString::fromStdString(message(error)));
     }
 }
 

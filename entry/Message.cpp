@@ -1,14 +1,14 @@
 #include "entry/Message.h"
 
-#include <QApplication>
+#include "base/Caption.h"
+
 #include <QMessageBox>
 
 namespace entry {
 
 void showMessage(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, base::boxCaption(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include "store/Connection.h"
 #include "store/Failure.h"
 #include "store/Retry.h"
+#include "store/ServerMessage.h"
 #include "store/ServerWait.h"
 
 namespace entry {
@@ -160,9 +161,7 @@ void SalesRecordWriter::reconnectOrRaise()
 
 store::Failure SalesRecordWriter::unreachable(const QString& serverText)
 {
-    return store::Failure(QStringLiteral("데이터베이스 서버에 연결할 수 없습니다. 서버나 네트워크 "
-                                         "상태를 확인한 뒤 다시 시도해 주세요.\n(서버: %1)")
-                              .arg(serverText));
+    return store::Failure(store::unreachableMessage(serverText));
 }
 
 SalesRecordWriter::Outcome SalesRecordWriter::transaction(const SalesWrite& write)

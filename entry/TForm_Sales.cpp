@@ -9,6 +9,7 @@
 #include "signin/TForm_Login.h"
 #include "store/Busy.h"
 #include "store/Failure.h"
+#include "store/ServerMessage.h"
 #include "store/ServerWait.h"
 #include "widgets/DatePicker.h"
 #include "widgets/Placement.h"
@@ -52,9 +53,11 @@ QDate dateOf(double dateTime)
     return base::dayZero.addDays(qint64(std::floor(dateTime)));
 }
 
+// Read in 64 bits: an expense total or a typed amount beyond the INT columns
+// must show as the figure OK refuses, not as a wrapped or dropped one.
 qint64 amountOf(const QLineEdit* field)
 {
-    return base::strToIntDef(field->text(), 0);
+    return base::parseInt64(field->text()).value_or(0);
 }
 
 // The sums are kept in 64 bits; one that the 32-bit amount columns cannot hold
@@ -290,8 +293,8 @@ void TForm_Sales::settleLastSave()
     if (!UniConnection1.checkConnected()) {
         entry::showMessage(this, QStringLiteral("지난번 저장이 서버에 들어갔는지 아직 확인하지 "
                                                 "못했습니다.\n서버에 연결되면 다음 저장 때 "
-                                                "먼저 확인합니다.\n(서버: %1)")
-                                     .arg(UniConnection1.lastError()));
+                                                "먼저 확인합니다.\n%1")
+                                     .arg(store::unreachableMessage(UniConnection1.lastError())));
         return;
     }
     // The showing goes on whatever the check met: the save stays kept for
@@ -302,8 +305,7 @@ void TForm_Sales::settleLastSave()
         if (failure.code() == store::wait::cancelledCode)
             throw;
         entry::showMessage(this, QStringLiteral("지난번 저장이 서버에 들어갔는지 확인하지 "
-                                                "못했습니다. 다음 저장 때 다시 확인합니다.\n"
-                                                "(서버: %1)")
+                                                "못했습니다. 다음 저장 때 다시 확인합니다.\n%1")
                                      .arg(failure.text()));
         return;
     } catch (const base::Failure& failure) {
@@ -400,12 +402,10 @@ void TForm_Sales::RzEdit_MemberIDExit()
 
 bool TForm_Sales::checkTime(QLineEdit* field)
 {
-    const QString text = field->text();
-    // The integer conversion speaks first (an empty field raises its
-    // message); what passes it must still be a clock time, or the server
-    // would store "-100" as -01:00:00 or refuse "0975" in English.
-    base::strToInt(text);
-    if (isClockTime(text))
+    // Whatever is no clock time, letters and an empty field included, gets
+    // the dialog's own message and keeps the focus: the server would store
+    // "-100" as -01:00:00 or refuse "0975" in English.
+    if (isClockTime(field->text()))
         return true;
     entry::showMessage(this, QStringLiteral("잘못된 시간입니다. 다시입력해주세요"));
     field->clear();
@@ -415,12 +415,20 @@ bool TForm_Sales::checkTime(QLineEdit* field)
 
 void TForm_Sales::RzMaskEdit_BeginTimeExit()
 {
-    checkTime(RzMaskEdit_BeginTime);
+    leaveTime(RzMaskEdit_BeginTime);
 }
 
 void TForm_Sales::RzMaskEdit_EndTimeExit()
 {
-    checkTime(RzMaskEdit_EndTime);
+    leaveTime(RzMaskEdit_EndTime);
+}
+
+void TForm_Sales::leaveTime(QLineEdit* field)
+{
+    // An emptied field may be left (OK refuses it): held there, the user
+    // could reach no other control, Cancel included.
+    if (!field->text().trimmed().isEmpty())
+        checkTime(field);
 }
 
 void TForm_Sales::RzMaskEdit_CardAmtExit()
@@ -470,6 +478,15 @@ bool TForm_Sales::ValidationCheck()
     // A record without a workplace or a known staff member would be saved but
     // never listed.
     if (workId().trimmed().isEmpty()) {
+        // Shown while the server was away, the list of workplaces is empty:
+        // what is missing is the server, not the user's choice.
+        if (RzComboBox_Work->count() <= 1) {
+            if (!UniConnection1.checkConnected()) {
+                entry::showMessage(this, store::unreachableMessage(UniConnection1.lastError()));
+                return false;
+            }
+            SetComboBox_Work();
+        }
         entry::showMessage(this, QStringLiteral("사업장을 선택해주세요"));
         RzComboBox_Work->setFocus();
         return false;

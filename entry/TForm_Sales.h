@@ -109,6 +109,7 @@ private:
     entry::SalesWrite currentWrite() const;
     void selectWork(const QString& id);
     bool checkTime(QLineEdit* field);
+    void leaveTime(QLineEdit* field);
 
     // The expense lines of the last showing of the expense list during this
     // showing: the stored lines it displayed, the lines it handed back, and

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 TForm_Spend* Form_Spend = nullptr;
@@ -106,6 +107,9 @@ void TForm_Spend::FormShow()
 void TForm_Spend::initComponents()
 {
     SG_Spend->clearNormalCells(spendLineCount + 1);
+    // Each showing starts with the contents column whole, wherever the last
+    // one left the grid scrolled.
+    SG_Spend->horizontalScrollBar()->setValue(0);
 }
 
 bool TForm_Spend::SetSpendRecord()

@@ -5,7 +5,9 @@
 #include "ledger/SalesColumns.h"
 #include "store/Busy.h"
 #include "widgets/FileOffer.h"
+#include "widgets/FileDialogLook.h"
 #include "widgets/StringGrid.h"
+#include "xls/ErrorMessage.h"
 #include "xls/Workbook.h"
 
 #include <QFileDialog>
@@ -70,6 +72,7 @@ QFileDialog* SalesExport::saveDialog()
         m_saveDialog->setFileMode(QFileDialog::AnyFile);
         m_saveDialog->setDefaultSuffix(QStringLiteral("xls"));
         m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+        setFileDialogLook(m_saveDialog);
     }
     return m_saveDialog;
 }
@@ -80,7 +83,7 @@ void SalesExport::write(const StringGrid* grid, const QString& path)
     base::failureFrom<xls::Error>([&] {
         GridRows rows(grid);
         xls::exportList(QFile::encodeName(path).toStdString(), sheetName, rows, 2);
-    });
+    }, xls::koreanMessage);
 }
 
 void SalesExport::run(const StringGrid* grid)

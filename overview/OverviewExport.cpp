@@ -5,6 +5,7 @@
 #include "overview/DayMarks.h"
 #include "overview/TotalsModel.h"
 #include "store/Busy.h"
+#include "xls/ErrorMessage.h"
 #include "xls/Workbook.h"
 
 #include <QFile>
@@ -108,7 +109,7 @@ void write(const QString& path, const MonthOverview& overview, BusinessKind kind
             }
         }
         xls::exportSheets(file, all);
-    });
+    }, xls::koreanMessage);
 }
 
 } // namespace overview::OverviewExport

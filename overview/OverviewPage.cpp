@@ -10,6 +10,7 @@
 #include "store/Busy.h"
 #include "widgets/DatePicker.h"
 #include "widgets/FileOffer.h"
+#include "widgets/FileDialogLook.h"
 
 #include <QChart>
 #include <QChartView>
@@ -324,6 +325,7 @@ QFileDialog* OverviewPage::saveDialog(QPointer<QFileDialog>& dialog, const char*
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setDefaultSuffix(suffix);
         dialog->setNameFilter(filter);
+        setFileDialogLook(dialog);
     }
     dialog->selectFile(suggestedFileName(suffix));
     return dialog;

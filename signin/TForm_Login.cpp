@@ -1,5 +1,6 @@
 #include "signin/TForm_Login.h"
 
+#include "base/Caption.h"
 #include "base/Failure.h"
 #include "signin/LoginStatements.h"
 #include "signin/RememberedLogin.h"
@@ -12,7 +13,6 @@
 #include "widgets/Placement.h"
 #include "widgets/TabChain.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -164,8 +164,7 @@ bool TForm_Login::askToSave(QWidget* owner)
 
 void TForm_Login::showFailure(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, base::boxCaption(), text, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -227,8 +226,8 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
 {
     if (!UniConnection1 || !UniQuery1)
         return false;
-    // Every failure here, whatever its cause, reads to the user as a wrong ID
-    // or password: the sign-in tells nobody which part was wrong.
+    // Every other failure here reads to the user as a wrong ID or password:
+    // the sign-in tells nobody which part was wrong.
     bool result = false;
     store::BusyScope busy(QStringLiteral("로그인 확인 중"));
     try {
@@ -263,8 +262,12 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
         }
         UniQuery1->close();
     } catch (const store::Failure& failure) {
-        // A cancelled wait is the user's own doing, not a wrong password.
-        if (failure.code() == store::wait::cancelledCode)
+        // A cancelled wait is the user's own doing, not a wrong password;
+        // a database of the settings that the server lacks (1049) or keeps
+        // from the program's account (1044) is the settings' fault, which no
+        // ID or password can mend.
+        if (failure.code() == store::wait::cancelledCode || failure.code() == 1044 ||
+            failure.code() == 1049)
             throw;
     } catch (...) {
     }

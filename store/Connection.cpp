@@ -6,6 +6,7 @@
 #include "store/DbSettings.h"
 #include "store/Failure.h"
 #include "store/QueryKiller.h"
+#include "store/ServerMessage.h"
 #include "store/ServerWait.h"
 #include "store/Settings.h"
 
@@ -209,7 +210,7 @@ st_mysql* Connection::connectTo(const Host& host, const QByteArray& database)
     if (!connected) {
         const QString text = QString::fromUtf8(mysql_error(h));
         const tls::Cause cause = tls::causeOf(mysql_errno(h), text);
-        const Failure failure(cause == tls::Cause::None ? text
+        const Failure failure(cause == tls::Cause::None ? serverMessage(mysql_errno(h), text)
                                                         : tls::refusal(cause, host.name, text),
                               mysql_errno(h));
         giveUp(false);
@@ -375,7 +376,7 @@ void Connection::raiseError()
 {
     const unsigned int code = m_handle ? mysql_errno(m_handle) : 0;
     const QString message = m_handle ? QString::fromUtf8(mysql_error(m_handle)) : QString();
-    Failure failure(message, code);
+    Failure failure(serverMessage(code, message), code);
     if (failure.connectionLost())
         close();
     throw failure;

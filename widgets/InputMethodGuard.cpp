@@ -42,10 +42,14 @@ bool InputMethodGuard::intercept(QObject* receiver, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         // QApplication moves the focus before the press reaches the widget,
-        // so this is the last moment the field still has it.
+        // so this is the last moment the field still has it. A press here
+        // also says that no other window took the input method away.
+        m_dropped.clear();
         settle();
         break;
     case QEvent::KeyPress:
+        // A key the input method let through: typing goes on here.
+        m_dropped.clear();
         if (endsComposition(static_cast<QKeyEvent*>(event)))
             settle();
         break;
@@ -53,8 +57,10 @@ bool InputMethodGuard::intercept(QObject* receiver, QEvent* event)
         // Sent to a window before it loses activation, while its focus
         // object is still the field: afterwards Qt has no focus object to
         // deliver a commit to, and drops it.
-        if (receiver->isWindowType())
+        if (receiver->isWindowType()) {
             settle();
+            recoverDropped();
+        }
         break;
     default:
         break;
@@ -86,7 +92,18 @@ bool InputMethodGuard::inputMethodEvent(QObject* receiver, QEvent* event)
         m_owner = receiver;
         m_shown = preedit;
         m_recent = preedit;
+        m_dropped.clear();
         return false;
+    }
+    if (receiver == m_owner && !m_settling && commit.isEmpty() && !m_shown.isEmpty()) {
+        // Taken away without a commit: Backspace on the last letter, or
+        // another program's window that takes input and took the input
+        // method's attention first; its commit then goes to that window.
+        // Which one it was shows when this window loses activation next.
+        m_dropped = m_shown;
+        m_droppedAt.start();
+    } else if (!commit.isEmpty()) {
+        m_dropped.clear();
     }
     if (receiver == m_owner) {
         m_shown.clear();
@@ -117,8 +134,23 @@ void InputMethodGuard::settle()
     if (m_committedByMethod || !owner)
         return;
     // The input method dropped the composition, or would commit it later to
-    // whatever has the focus then: put it where it was typed, and have the
-    // input method forget it (a copy it still sends is dropped).
+    // whatever has the focus then: put it where it was typed.
+    land(owner, text);
+}
+
+void InputMethodGuard::recoverDropped()
+{
+    const QString text = m_dropped;
+    m_dropped.clear();
+    if (text.isEmpty() || !m_owner || m_droppedAt.elapsed() > droppedBeforeDeactivationMs)
+        return;
+    land(m_owner, text);
+}
+
+void InputMethodGuard::land(QObject* owner, const QString& text)
+{
+    // Have the input method forget the text; a copy it still sends is
+    // dropped.
     m_shown = text;
     m_recent = text;
     m_landed.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,12 +20,19 @@ class QEvent;
 // - A press on a control that takes no focus (toolbar buttons) commits
 //   nothing, so the action reads the field without its last syllable.
 //
+// - A click into another program's window that takes input itself (a
+//   browser, a messenger) moves ibus to that window before this one hears
+//   that it lost activation: ibus clears the shown syllable here without a
+//   commit and commits it over there. "홍길동" was saved as "홍길".
+//
 // The program's notify() hands every event here before delivering it. Before
 // a mouse press, Tab, Enter, Escape, a shortcut or the window losing
 // activation, the composition is committed into its own field while that
 // field still has the focus (by the input method, or by us from the preedit
-// last shown when the input method does not). A copy of that text which the
-// input method sends afterwards is dropped wherever it would land.
+// last shown when the input method does not). A composition cleared without
+// a commit right before the window loses activation is committed by us. A
+// copy of that text which the input method sends afterwards is dropped
+// wherever it would land.
 class InputMethodGuard
 {
 public:
@@ -34,6 +42,13 @@ public:
 private:
     bool inputMethodEvent(QObject* receiver, QEvent* event);
     void settle();
+    void recoverDropped();
+    void land(QObject* owner, const QString& text);
+
+    // How long before the window loses activation a composition cleared
+    // without a commit counts as taken by that loss, not by Backspace: the
+    // loss reaches the window a moment after the input method's message.
+    static constexpr qint64 droppedBeforeDeactivationMs = 1000;
 
     // The composition shown right now and the object showing it.
     QPointer<QObject> m_owner;
@@ -44,6 +59,9 @@ private:
     // Text committed from a composition; the input method's own copy of it,
     // if one follows before anything else is typed, is dropped.
     QString m_landed;
+    // A composition cleared without a commit, and when.
+    QString m_dropped;
+    QElapsedTimer m_droppedAt;
     // While settle() asks the input method to commit: whether it did.
     bool m_settling = false;
     bool m_committedByMethod = false;

@@ -45,6 +45,20 @@ void StringGridModel::setFixedFirstColumn(bool fixed)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
 }
 
+void StringGridModel::headerFollowsRows(bool rowTicked)
+{
+    if (!m_store.hasCheckBox(0))
+        return;
+    // A row just unticked settles it; a ticked one needs the others looked at.
+    bool all = rowTicked;
+    for (int row = 1; all && row < m_store.rowCount(); ++row)
+        all = !m_store.hasCheckBox(row) || m_store.isChecked(row);
+    if (all == m_store.isChecked(0))
+        return;
+    m_store.setCheckBox(0, true, all);
+    emit headerDataChanged(Qt::Horizontal, m_store.checkColumn(), m_store.checkColumn());
+}
+
 int StringGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : std::max(m_store.rowCount() - 1, 0);
@@ -107,6 +121,7 @@ bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, i
         const bool state = value.toInt() == Qt::Checked;
         m_store.setCheckBox(row, true, state);
         emit dataChanged(index, index);
+        headerFollowsRows(state);
         emit checkBoxToggled(row, state);
         return true;
     }
@@ -198,6 +213,8 @@ void StringGrid::setCheckBoxState(int col, int row, bool checked)
     if (col != store().checkColumn() || !store().hasCheckBox(row))
         return;
     store().setCheckBox(row, true, checked);
+    if (row > 0)
+        m_model->headerFollowsRows(checked);
     viewport()->update();
     horizontalHeader()->viewport()->update();
 }
@@ -234,6 +251,67 @@ void StringGrid::renewRowHeader()
     fresh->setDefaultSectionSize(old->defaultSectionSize());
     adoptRowHeader(fresh, old->isHidden());
     GridStore::releaseMemory();
+}
+
+void StringGrid::setFixedFirstColumn(bool fixed)
+{
+    m_model->setFixedFirstColumn(fixed);
+    if (fixed && !m_fixedView) {
+        // A second view of the same cells and selection that never scrolls
+        // sideways; the grid's own first column slides underneath it.
+        m_fixedView = new QTableView(this);
+        m_fixedView->setModel(m_model);
+        m_fixedView->setSelectionModel(selectionModel());
+        // A delegate of its own: a shared one would send the grid's editors'
+        // signals to this view too.
+        m_fixedView->setItemDelegate(new StringGridDelegate(m_fixedView));
+        m_fixedView->setFocusPolicy(Qt::NoFocus);
+        m_fixedView->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_fixedView->setFrameShape(QFrame::NoFrame);
+        m_fixedView->setAutoScroll(false);
+        m_fixedView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_fixedView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fixedView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fixedView->verticalHeader()->hide();
+        m_fixedView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        viewport()->stackUnder(m_fixedView);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged,
+                m_fixedView->verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                &StringGrid::placeFixedView);
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, &StringGrid::placeFixedView);
+    }
+    if (m_fixedView) {
+        m_fixedView->setVisible(fixed);
+        placeFixedView();
+    }
+}
+
+void StringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFixedView();
+}
+
+void StringGrid::placeFixedView()
+{
+    if (!m_fixedView || !m_fixedView->isVisibleTo(this))
+        return;
+    QHeaderView* header = m_fixedView->horizontalHeader();
+    header->setFont(horizontalHeader()->font());
+    header->setFixedHeight(horizontalHeader()->height());
+    header->setHidden(horizontalHeader()->isHidden());
+    m_fixedView->setShowGrid(showGrid());
+    m_fixedView->setColumnWidth(0, columnWidth(0));
+    m_fixedView->verticalHeader()->setMinimumSectionSize(verticalHeader()->minimumSectionSize());
+    m_fixedView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_fixedView->rowHeight(row) != rowHeight(row))
+            m_fixedView->setRowHeight(row, rowHeight(row));
+    const int top = viewport()->y() - (header->isHidden() ? 0 : header->height());
+    m_fixedView->setGeometry(viewport()->x(), top, columnWidth(0),
+                             viewport()->y() + viewport()->height() - top);
+    m_fixedView->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
 void StringGrid::setProportionalColumnSizing(bool on)

@@ -30,6 +30,9 @@ public:
     // Writes one cell (row 0: the header) and tells the views.
     void setCell(int col, int row, const QString& text);
     void setCheckColumn(int col);
+    // The header's box reads ticked exactly when every row with a box is
+    // ticked; call after a row's box changed to rowTicked.
+    void headerFollowsRows(bool rowTicked);
     void setFixedFirstColumn(bool fixed);
     bool fixedFirstColumn() const { return m_fixedFirstColumn; }
     void setEditable(bool editable) { m_editable = editable; }
@@ -92,8 +95,9 @@ public:
     // Empties every non-fixed cell and sets the row count.
     void clearNormalCells(int rowCount);
 
-    // Fixed first column (not editable, drawn like the header) and editing.
-    void setFixedFirstColumn(bool fixed) { m_model->setFixedFirstColumn(fixed); }
+    // Fixed first column (not editable, drawn like the header, kept in place
+    // when the other columns scroll sideways) and editing.
+    void setFixedFirstColumn(bool fixed);
     bool fixedFirstColumn() const { return m_model->fixedFirstColumn(); }
     // An editable grid keeps its current cell's editor open, with the cell's
     // text selected, whenever it has the focus: whatever is typed goes to the
@@ -143,8 +147,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void updateGeometries() override;
 
 private:
+    // Lays the view of the fixed column over the left edge of the cells.
+    void placeFixedView();
     // Opens the editor of the current cell when the grid itself has the focus.
     void editCurrentCell();
     // Tab walks the cells of an editable grid; from its last cell (Shift+Tab:
@@ -163,6 +170,8 @@ private:
     StringGridModel* m_model;
     StringGridDelegate* m_delegate;
     QMenu* m_popup = nullptr;
+    // Draws the fixed first column over the scrolling one; clicks pass through.
+    QTableView* m_fixedView = nullptr;
     // While an editor closes, the focus passes through the grid on its way
     // to the next editor or control; no editor is opened in passing.
     bool m_closingEditor = false;

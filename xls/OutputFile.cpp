@@ -119,7 +119,8 @@ OutputFile::OutputFile(const fs::path& target, bool unnamed)
         // Filesystems without unnamed files say so in one of these ways.
         if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             throw Error("Cannot create a file in the folder \"" + shown(folder_) +
-                        "\": " + describe(errno) + ".");
+                            "\": " + describe(errno) + ".",
+                        errno);
     }
 #endif
     if (fd_ < 0)
@@ -147,7 +148,8 @@ void OutputFile::createHidden()
         }
         if (errno != EEXIST)
             throw Error("Cannot create a file in the folder \"" + shown(folder_) +
-                        "\": " + describe(errno) + ".");
+                            "\": " + describe(errno) + ".",
+                        errno);
     }
     throw Error("Cannot create a temporary file in the folder \"" + shown(folder_) + "\".");
 }
@@ -155,7 +157,8 @@ void OutputFile::createHidden()
 void OutputFile::fail(const char* what, int error) const
 {
     throw Error(std::string("Cannot ") + what + " \"" + shown(target_) + "\": " + describe(error) +
-                ".");
+                    ".",
+                error);
 }
 
 void OutputFile::writeFully(const std::uint8_t* data, std::size_t size, std::uint64_t offset)

@@ -143,7 +143,7 @@ template <typename F> auto reportingErrors(const std::string& what, F&& work)
     try {
         return work();
     } catch (const Error& e) {
-        throw Error(what + " " + e.what());
+        throw Error(what + " " + e.what(), e.systemError());
     } catch (const std::bad_alloc&) {
         throw Error(what + " There is not enough memory.");
     } catch (const std::exception& e) {

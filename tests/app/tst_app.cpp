@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/TForm_Main.h"
 #include "base/WorkplaceKinds.h"
+#include "entry/Message.h"
 #include "entry/TForm_Sales.h"
 #include "entry/TForm_Spend.h"
 #include "ledger/SalesListPage.h"
@@ -10,6 +11,7 @@
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "support/Modal.h"
 #include "support/TestDb.h"
 #include "widgets/GroupBarGroup.h"
 #include "widgets/StringGrid.h"
@@ -1008,6 +1010,30 @@ private slots:
                                         .arg(needed)));
             }
         }
+    }
+
+    // Every box that tells of a failure carries the program's name as its
+    // caption, wherever it comes from.
+    void messageBoxesCarryOneCaption_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::newRow("failure escaping an event handler") << 0;
+        QTest::newRow("entry dialog message") << 1;
+    }
+
+    void messageBoxesCarryOneCaption()
+    {
+        QFETCH(int, source);
+        QString caption;
+        auto watch = modal::whenShown([&](QWidget* box) {
+            caption = box->windowTitle();
+            box->close();
+        });
+        if (source == 0)
+            Application::showFailure(QStringLiteral("x"));
+        else
+            entry::showMessage(nullptr, QStringLiteral("x"));
+        QCOMPARE(caption, QStringLiteral("TELU ERP"));
     }
 
     void qtsOwnDialogsSpeakKorean()

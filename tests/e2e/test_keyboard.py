@@ -8,6 +8,7 @@ test run's MariaDB).
 
 import datetime
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -160,6 +161,35 @@ class KeyboardTest(ProgramTest):
         rows = self.grid_rows()
         self.assertEqual(len(rows), 2, rows)
         self.assertIn(earlier.isoformat(), rows[0])
+
+
+    def test_list_page_date_filter_takes_a_pasted_date(self):
+        # A pasted date showed, then the search ran without it and the field
+        # emptied. Typed or pasted, the same date finds the same rows.
+        self.signed_in()
+        d = self.desktop
+        d.click(MAIN, *PC_ROOM_ITEM)
+        day = datetime.date.today() - datetime.timedelta(days=1)
+        found = {}
+        for how in ("typed", "pasted", "pasted, digits only"):
+            d.click(MAIN, *PC_ROOM_DATE)
+            d.keys("ctrl+a", "Delete")
+            if how == "typed":
+                d.type(day.isoformat())
+            else:
+                text = day.isoformat() if how == "pasted" else day.strftime("%Y%m%d")
+                subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(),
+                               env=d.env, check=True)
+                d.keys("ctrl+v")
+            # Enter in the staff field searches.
+            d.keys("shift+Tab", "shift+Tab", "shift+Tab", "Return")
+            time.sleep(1)
+            d.keys("shift+Tab", "shift+Tab")
+            found[how] = self.grid_rows()
+        typed = found["typed"]
+        self.assertTrue(typed and all(day.isoformat() in r for r in typed[:-1]), typed)
+        self.assertEqual(found["pasted"], typed)
+        self.assertEqual(found["pasted, digits only"], typed)
 
 
 if __name__ == "__main__":

@@ -98,9 +98,17 @@ class KoreanInput:
         self.addCleanup(self.close_output)
         self.addCleanup(self.program.stop)
         self.assertTrue(self.program.start(), "the sign-in dialog did not open")
-        # The first click also gives the input method time to set up its
-        # context for the window; keys typed before would bypass it.
-        self.desktop.click("Login", *LOGIN_ID)
+        self.attend_to_the_id()
+
+    def attend_to_the_id(self, window=None):
+        """Clicks into the ID field of the sign-in window (this one, when two
+        share the title)."""
+        if window:
+            self.click_in(window, LOGIN_ID)
+        else:
+            self.desktop.click("Login", *LOGIN_ID)
+        # The click also gives the input method time to set up its context
+        # for the window; keys typed before would bypass it.
         time.sleep(1)
 
     def close_output(self):
@@ -171,6 +179,55 @@ class KoreanInput:
         d.xdotool("windowactivate", login)
         self.assertTrue(d.wait_title("Login"))
         d.keys("Tab")
+
+    def test_click_into_another_program_that_takes_korean(self):
+        # A click into a window of another program that itself takes Korean
+        # input took the syllable being composed with it: the ID read "홍길".
+        d = self.desktop
+        login = self.window_of(self.program)
+        other = Program(d, self.build, self.db)
+        self.addCleanup(other.stop)
+        other.start()
+        elsewhere = self.window_of(other)
+        d.xdotool("windowmove", elsewhere, "900", "650")
+        # Back to this program's ID field, the other window clear of it.
+        self.assertTrue(self.wait_active(elsewhere), "the other program took no focus")
+        d.xdotool("windowactivate", login)
+        self.assertTrue(self.wait_active(login), "the sign-in did not come back")
+        self.attend_to_the_id(login)
+
+        def click_into_the_other_program():
+            # Its ID field takes the focus and the input method's attention.
+            self.click_in(elsewhere, LOGIN_ID)
+            self.assertTrue(self.wait_active(elsewhere), "the click took no focus")
+            d.xdotool("windowactivate", login)
+            self.assertTrue(self.wait_active(login), "the sign-in did not come back")
+            d.keys("Tab")
+
+        self.sign_in(click_into_the_other_program)
+
+    def click_in(self, window, place):
+        """Clicks at a client-area place of this window (two share a title)."""
+        self.desktop.xdotool("mousemove", "--window", window, *map(str, place), "click", "1")
+
+    def window_of(self, program, seconds=10):
+        """The sign-in window of this program, once it is shown."""
+        end = time.time() + seconds
+        while time.time() < end:
+            found = self.desktop.xdotool("search", "--all", "--pid", str(program.process.pid),
+                                         "--onlyvisible", "--name", "^Login$")
+            if found:
+                return found.split("\n")[0]
+            time.sleep(0.1)
+        self.fail("the sign-in window did not show")
+
+    def wait_active(self, window, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.desktop.xdotool("getactivewindow") == window:
+                return True
+            time.sleep(0.1)
+        return False
 
     def test_saved_record_after_a_click_into_the_begin_time(self):
         # ibus used to put the staff ID's last syllable into the begin time

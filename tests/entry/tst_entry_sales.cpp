@@ -5,6 +5,8 @@
 #include "entry/TForm_Spend.h"
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
+#include "store/Settings.h"
+#include "support/CutProxy.h"
 #include "support/Modal.h"
 #include "support/TestDb.h"
 #include "widgets/StringGrid.h"
@@ -244,9 +246,13 @@ private slots:
                                            << "1234";
             row("negative is refused") << "-930" << wrong << "";
             row("a sign is refused") << "+930" << wrong << "";
-            row("text is no number") << "abc"
-                                     << "'abc' is not a valid integer value"
-                                     << "abc";
+            // The dialog's own message, not the integer conversion's.
+            row("text is refused") << "abc" << wrong << "";
+            row("a colon is refused") << "9:30" << wrong << "";
+            // Held in an emptied field, the user could reach nothing else.
+            row("empty may be left") << ""
+                                     << ""
+                                     << "";
         }
     }
 
@@ -312,6 +318,19 @@ private slots:
                                  << "12000"
                                  << "350000"
                                  << "338000";
+        // Shown as they are, the figures that OK refuses as too big.
+        QTest::newRow("expense total beyond 32 bits") << "100"
+                                                      << "0"
+                                                      << "0"
+                                                      << "4294967296"
+                                                      << "100"
+                                                      << "-4294967196";
+        QTest::newRow("card beyond 32 bits") << "99999999999"
+                                             << "1"
+                                             << "0"
+                                             << "0"
+                                             << "100000000000"
+                                             << "100000000000";
         QTest::newRow("card with a comma counts 0") << "12,000"
                                                     << "150000"
                                                     << "0"
@@ -707,6 +726,43 @@ private slots:
         QCOMPARE(salesCount(), before);
     }
 
+    // Shown while the server is away, the dialog has no workplaces to offer:
+    // OK says that the server cannot be reached, not that a workplace is
+    // missing. With the server back, OK fetches the list.
+    void serverAwayAtShowingIsSaidOnOk()
+    {
+        CutProxy proxy(testdb::programPort());
+        const store::Settings before = store::settings();
+        const auto restore = qScopeGuard([&] { store::setSettings(before); });
+        store::Settings relayed = before;
+        relayed.port = proxy.port();
+        relayed.tls = store::tls::Mode::Off;
+        relayed.ca.clear();
+        store::setSettings(relayed);
+        proxy.setRefusing(true);
+        TForm_Sales fresh(nullptr, salesdialogs::unsettledPath());
+        auto* work = fresh.findChild<QComboBox*>(QStringLiteral("RzComboBox_Work"));
+        fresh.show();
+        QCOMPARE(work->count(), 0);
+        QString shown;
+        {
+            auto watch = modal::answerMessage(&shown);
+            fresh.RzBitBtn1Click();
+        }
+        QVERIFY2(shown.startsWith(QStringLiteral("데이터베이스 서버에 연결할 수 없습니다")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("\n(서버: ")), qPrintable(shown));
+        QVERIFY(fresh.isVisible());
+        proxy.setRefusing(false);
+        {
+            auto watch = modal::answerMessage(&shown);
+            fresh.RzBitBtn1Click();
+        }
+        QCOMPARE(shown, QStringLiteral("사업장을 선택해주세요"));
+        QVERIFY(work->findData(QStringLiteral("PC01")) > 0);
+        fresh.hide();
+    }
+
     void unreadableUnsettledSaveIsReported_data()
     {
         QTest::addColumn<bool>("whenShown"); // there when the dialog is shown, or only on OK
@@ -759,23 +815,17 @@ private slots:
     void onlyCheckedTimesAreWritten_data()
     {
         QTest::addColumn<QString>("begin");
-        QTest::addColumn<QString>("message");
-
-        QTest::newRow("letters") << "abc"
-                                 << "'abc' is not a valid integer value";
-        QTest::newRow("colon") << "9:30"
-                               << "'9:30' is not a valid integer value";
-        QTest::newRow("empty") << ""
-                               << "'' is not a valid integer value";
-        QTest::newRow("beyond 2400") << "2401"
-                                     << "잘못된 시간입니다. 다시입력해주세요";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("colon") << "9:30";
+        QTest::newRow("empty") << "";
+        QTest::newRow("beyond 2400") << "2401";
     }
 
-    // Enter confirms without leaving the time field, so its check never ran.
+    // Enter confirms without leaving the time field, so its check never ran:
+    // OK says the dialog's own message and gives the field the focus.
     void onlyCheckedTimesAreWritten()
     {
         QFETCH(QString, begin);
-        QFETCH(QString, message);
         const QString before = salesCount();
         QVERIFY(openNew());
         QLineEdit* time = field("RzMaskEdit_BeginTime");
@@ -786,7 +836,8 @@ private slots:
             auto watch = modal::answerMessage(&shown);
             QTest::keyClick(time, Qt::Key_Return);
         }
-        QCOMPARE(shown, message);
+        QCOMPARE(shown, QStringLiteral("잘못된 시간입니다. 다시입력해주세요"));
+        QCOMPARE(dlg->focusWidget(), time);
         QVERIFY(dlg->isVisible());
         QCOMPARE(salesCount(), before);
     }

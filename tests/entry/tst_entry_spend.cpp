@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -101,6 +102,32 @@ private slots:
         QCOMPARE(ok->geometry(), QRect(107, 251, 75, 25));
         QCOMPARE(cancel->text(), QStringLiteral("취소"));
         QCOMPARE(cancel->geometry(), QRect(233, 251, 75, 25));
+    }
+
+    // The remark column lies partly beyond the grid's right edge: reaching it
+    // scrolls the grid sideways, but not the ids, in this showing or the next.
+    void idColumnStaysInPlace()
+    {
+        TSpendRecordArray lines(10);
+        lines[1] = line(457, QStringLiteral("water"), 8000, QStringLiteral("편의점"));
+        dlg->gSalesIDNum = QStringLiteral("42");
+        dlg->aSpendRecord = lines;
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        StringGrid* grid = dlg->SG_Spend;
+        const QRect ids(grid->viewport()->x(), grid->viewport()->y(), grid->columnWidth(0),
+                        grid->viewport()->height());
+        const auto picture = [&] {
+            return grid->grab(ids).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage shown = picture();
+        grid->setCurrentIndex(grid->model()->index(0, 3));
+        QTRY_VERIFY(grid->horizontalScrollBar()->value() > 0);
+        QCOMPARE(picture(), shown);
+        dlg->hide();
+        dlg->show();
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+        QCOMPARE(picture(), shown);
     }
 
     void showing_data()

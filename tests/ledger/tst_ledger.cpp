@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QtTest>
 
@@ -623,6 +624,57 @@ private slots:
         QTest::keyClick(l.total->saleDate, Qt::Key_Return);
         QCOMPARE(l.total->compactDate(), QStringLiteral("18991230"));
         QCOMPARE(Ledger::column(l.total, 1), (QStringList{"1", "2", "3", "4", "6", ""}));
+    }
+
+    void pastedOrDroppedDateIsSearched_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Ctrl+V") << "keys"
+                                << "2014-01-17";
+        QTest::newRow("Ctrl+V, digits only") << "keys"
+                                             << "20140117";
+        QTest::newRow("menu, with its line break") << "menu"
+                                                   << "2014/1/17\n";
+        QTest::newRow("menu, digits only") << "menu"
+                                           << "20140117";
+        QTest::newRow("dropped") << "drop"
+                                 << "2014-01-17";
+        QTest::newRow("dropped, digits only") << "drop"
+                                              << " 20140117";
+    }
+
+    void pastedOrDroppedDateIsSearched()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        Ledger l;
+        l.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l.window));
+        DateEdit* date = l.total->saleDate;
+        auto* inner = date->findChild<QLineEdit*>();
+        date->setFocus();
+        if (how == u"drop") {
+            QMimeData data;
+            data.setText(text);
+            const QPoint at = inner->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(inner, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(inner, &drop);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            if (how == u"keys")
+                QTest::keyClick(date, Qt::Key_V, Qt::ControlModifier);
+            else
+                inner->paste();
+        }
+        QCOMPARE(date->text(), QStringLiteral("2014-01-17"));
+        l.total->searchButton->click();
+        QCOMPARE(l.total->compactDate(), QStringLiteral("20140117"));
+        QCOMPARE(date->text(), QStringLiteral("2014-01-17"));
+        QCOMPARE(Ledger::column(l.total, 1), (QStringList{"1", "2", ""}));
     }
 
     void typedWorkplace_data()

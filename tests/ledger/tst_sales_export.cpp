@@ -229,6 +229,43 @@ private slots:
                                  SalesExport::write(m_main->salesTotal->grid,
                                                     QStringLiteral("/proc/no/such/dir/x.xls")));
     }
+
+    // An export that fails says in Korean what happened and what to do, the
+    // library's own text as a detail line.
+    void failuresSpeakKorean_data()
+    {
+        QTest::addColumn<QString>("path"); // relative: inside the test's folder
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("folder missing") << "/proc/no/such/dir/x.xls"
+                                        << "저장할 폴더가 없습니다.";
+        QTest::newRow("folder not writable")
+            << "/sys/x.xls"
+            << "파일을 저장하지 못했습니다. 그 파일이나 폴더에 쓸 권한이 없습니다";
+        QTest::newRow("not a workbook") << "notes.xls"
+                                        << "엑셀 파일로 내보내지 못했습니다.";
+    }
+
+    void failuresSpeakKorean()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, sentence);
+        const QString target = path.startsWith(u'/') ? path : m_dir.filePath(path);
+        if (!path.startsWith(u'/')) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a workbook");
+        }
+        m_main->RzBitBtn_SearchClick();
+        QString message;
+        try {
+            SalesExport::write(m_main->salesTotal->grid, target);
+        } catch (const base::Failure& failure) {
+            message = failure.text();
+        }
+        QVERIFY2(message.startsWith(sentence), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("\n(Could not export to \"") + target),
+                 qPrintable(message));
+    }
 };
 
 QTEST_MAIN(TestSalesExport)

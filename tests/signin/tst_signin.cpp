@@ -4,6 +4,7 @@
 #include "signin/RememberedLogin.h"
 #include "signin/TForm_Login.h"
 #include "store/Connection.h"
+#include "store/Settings.h"
 #include "support/ModalAnswer.h"
 #include "support/TestDb.h"
 
@@ -508,6 +509,31 @@ private slots:
                 QVERIFY2(refusal.text().contains(QLatin1String(part)), part);
             QCOMPARE(refusal.owner(), dialog.get());
         }
+    }
+
+    // Settings that name a database the server lacks are no wrong password:
+    // the failure says which database and which setting.
+    void unknownDatabaseNamesTheSetting()
+    {
+        auto dialog = shownDialog();
+        fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("pw"));
+        const store::Settings before = store::settings();
+        const auto restore = qScopeGuard([&] { store::setSettings(before); });
+        store::Settings wrong = before;
+        wrong.name = QStringLiteral("t_signin_nowhere");
+        store::setSettings(wrong);
+        QString message;
+        try {
+            dialog->RzBitBtn_OKClick();
+        } catch (const base::Failure& failure) {
+            message = failure.text();
+        }
+        QVERIFY2(message.contains(QStringLiteral("'t_signin_nowhere'")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("telu-erp.conf")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("name")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("\n(서버: ")), qPrintable(message));
+        QVERIFY(status(dialog.get()) != wrongMessage);
+        QVERIFY(dialog->isVisible());
     }
 
     void keys_data()

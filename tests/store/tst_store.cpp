@@ -3,6 +3,7 @@
 #include "store/Convert.h"
 #include "store/Failure.h"
 #include "store/Query.h"
+#include "store/ServerMessage.h"
 #include "store/Settings.h"
 #include "support/TestDb.h"
 
@@ -31,6 +32,89 @@ private slots:
             "LEVEL_ID)"
             " VALUES ('kim', PASSWORD('pw'), '김철수', 'PC01', 'PC방', '1899-12-30 09:30:00',"
             " '1899-12-30 18:00:00', 4), ('nul', NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+    }
+
+    // What the server or the client library reports by number reads as a
+    // Korean sentence; the library's own text stays as the detail line.
+    void failuresSpeakKorean_data()
+    {
+        QTest::addColumn<QString>("setting"); // "name" or "port": a setting made wrong
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<unsigned int>("code");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("server away") << "port" << QStringList{QStringLiteral("SELECT 1")} << 2002u
+                                     << "데이터베이스 서버에 연결할 수 없습니다. "
+                                     << "Can't connect";
+        // The program's account hears of a database it may not use, whether
+        // there is one of that name or not.
+        QTest::newRow("unknown database")
+            << "name" << QStringList{QStringLiteral("SELECT 1")} << 1044u
+            << "설정 파일(telu-erp.conf)의 name에 적힌 데이터베이스 't_store_nowhere'을(를) 쓸 "
+               "수 없습니다."
+            << "Access denied for user";
+        QTest::newRow("data too long")
+            << ""
+            << QStringList{QStringLiteral("INSERT INTO sales (SPEND_HIST) VALUES "
+                                          "(REPEAT('x', 4001))")}
+            << 1406u << "지출내역에 입력한 내용이 너무 길어 저장하지 못했습니다."
+            << "Data too long for column 'SPEND_HIST'";
+        QTest::newRow("denied table")
+            << "" << QStringList{QStringLiteral("SELECT * FROM mysql.user")} << 1142u
+            << "데이터베이스 계정에 이 작업을 할 권한이 없습니다."
+            << "SELECT command denied";
+        QTest::newRow("denied column")
+            << "" << QStringList{QStringLiteral("SELECT PASSWORD FROM member")} << 1143u
+            << "데이터베이스 계정에 이 작업을 할 권한이 없습니다."
+            << "SELECT command denied";
+        QTest::newRow("collations mixed")
+            << ""
+            << QStringList{QStringLiteral("SET @other = _utf8mb4'kim' COLLATE utf8mb4_unicode_ci"),
+                           QStringLiteral("SELECT ID FROM sales WHERE MEMBER_ID = @other")}
+            << 1267u << "데이터베이스의 표들이 서로 다른 문자 비교 방식(collation)으로"
+            << "Illegal mix of collations";
+    }
+
+    void failuresSpeakKorean()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, statements);
+        QFETCH(unsigned int, code);
+        QFETCH(QString, sentence);
+        QFETCH(QString, detail);
+        const store::Settings before = store::settings();
+        const auto restore = qScopeGuard([&] { store::setSettings(before); });
+        store::Settings changed = before;
+        if (setting == u"port")
+            changed.port = 1;
+        else if (setting == u"name")
+            changed.name = QStringLiteral("t_store_nowhere");
+        store::setSettings(changed);
+        Connection c;
+        c.configureFromSettings();
+        try {
+            for (const QString& sql : statements)
+                c.execute(sql);
+            QFAIL("the server took every statement");
+        } catch (const store::Failure& failure) {
+            QCOMPARE(failure.code(), code);
+            QVERIFY2(failure.text().startsWith(sentence), qPrintable(failure.text()));
+            QVERIFY2(failure.text().contains(QStringLiteral("\n(서버: ") + detail),
+                     qPrintable(failure.text()));
+        }
+    }
+
+    // An account with rights on every database hears that there is none of
+    // that name.
+    void unknownDatabaseNamesTheSetting()
+    {
+        const QString text = store::serverMessage(1049, QStringLiteral("Unknown database 'shop'"));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("설정 파일(telu-erp.conf)의 name에 적힌 데이터베이스 "
+                                           "'shop'을(를) 쓸 수 없습니다.")),
+            qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n(서버: Unknown database 'shop')")),
+                 qPrintable(text));
     }
 
     void connectingTwiceKeepsOneConnection()

@@ -367,6 +367,49 @@ private slots:
         QCOMPARE(headerBox(grid, 0).toInt(), int(Qt::Unchecked));
     }
 
+    // The header's box says whether every row is ticked, however the rows
+    // came to be so; a click on it still ticks or clears them all.
+    void headerBoxFollowsTheRows_data()
+    {
+        QTest::addColumn<bool>("byProgram");
+        QTest::newRow("rows ticked by hand") << false;
+        QTest::newRow("rows ticked by the program") << true;
+    }
+
+    void headerBoxFollowsTheRows()
+    {
+        QFETCH(bool, byProgram);
+        StringGrid grid(3, 5);
+        fill(grid);
+        const auto tick = [&](int row, bool state) {
+            if (byProgram)
+                grid.setCheckBoxState(0, row, state);
+            else
+                QVERIFY(grid.model()->setData(grid.model()->index(row - 1, 0),
+                                              state ? Qt::Checked : Qt::Unchecked,
+                                              Qt::CheckStateRole));
+        };
+        QSignalSpy headerChanges(grid.model(), &QAbstractItemModel::headerDataChanged);
+        clickHeaderSection(grid, 0);
+        QCOMPARE(headerBox(grid, 0).toInt(), int(Qt::Checked));
+        for (int row = 1; row < grid.rowCount(); ++row) {
+            tick(row, false);
+            QCOMPARE(headerBox(grid, 0).toInt(), int(Qt::Unchecked));
+        }
+        QCOMPARE(headerChanges.size(), 1);
+        for (int row = 1; row < grid.rowCount(); ++row) {
+            QCOMPARE(headerBox(grid, 0).toInt(), int(Qt::Unchecked));
+            tick(row, true);
+        }
+        QCOMPARE(headerBox(grid, 0).toInt(), int(Qt::Checked));
+        QCOMPARE(headerChanges.size(), 2);
+        // Ticked by hand or not, the next click clears every row.
+        clickHeaderSection(grid, 0);
+        QCOMPARE(headerBox(grid, 0).toInt(), int(Qt::Unchecked));
+        bool checked = true;
+        QVERIFY(grid.getCheckBoxState(0, 4, &checked) && !checked);
+    }
+
     void editorOpensOnlyWithTheFocus()
     {
         EditableGrid g;
