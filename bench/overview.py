@@ -4,6 +4,7 @@ same statement, alternating, fastest of five each; prints the ratio.
 
 usage: overview.py BUILD_DIR PORT DATABASE"""
 import datetime
+import os
 import subprocess
 import sys
 import time
@@ -18,7 +19,7 @@ def main():
     sql = subprocess.run(bench + ["--sql"], check=True, capture_output=True,
                          text=True).stdout.strip()
     client = ["mariadb", "--no-defaults", "--protocol=tcp", "-h127.0.0.1", f"-P{port}",
-              "-uroot", "-pqlomtx", "--batch", database, "-e", sql]
+              "-uroot", f"-p{os.environ['TELU_ROOT_PASSWORD']}", "--batch", database, "-e", sql]
     ours, theirs, pdf = [], [], []
     for _ in range(5):
         out = subprocess.run(bench, check=True, capture_output=True, text=True).stdout.split()

@@ -23,7 +23,17 @@ MAIN = "TELU ERP System"
 # Client-area place of the main window's business button (fixed layout).
 BUSINESS_BUTTON = (162, 22)
 
-PASSWORD = "qlomtx"
+
+def root_password():
+    """Root's password on the servers scripts/db.sh starts, where it is written."""
+    with open(os.path.join(SOURCE, "scripts", "root-password.sh"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("TELU_ROOT_PASSWORD="):
+                return line.split("=", 1)[1].strip()
+    raise RuntimeError("scripts/root-password.sh names no TELU_ROOT_PASSWORD")
+
+
+PASSWORD = root_password()
 APP_USER = "telu_app"
 # The account is the server's: every test program of the run gives it this one.
 APP_PASSWORD = "telu-app-test"
