@@ -110,14 +110,14 @@ private:
     void selectWork(const QString& id);
     bool checkTime(QLineEdit* field);
 
-    // The expense lines of the last showing of the expense list during this
-    // showing: the stored lines it displayed, the lines it handed back, and
-    // whether a button confirmed them (the close box does not), and whether the
-    // list was shown at all.
     entry::SalesRecordWriter m_writer;
     // gIDNum read once per showing; 0 for a new record.
     int m_recordId = 0;
 
+    // The expense lines of the last showing of the expense list during this
+    // showing: the stored lines it displayed, the lines it handed back, and
+    // whether a button confirmed them (the close box does not), and whether the
+    // list was shown at all.
     TSpendRecordArray lShownSpend;
     TSpendRecordArray lConfirmedSpend;
     bool gSpendConfirmed = false;
