@@ -1,6 +1,10 @@
 # Shared by the benchmark scripts: the sandbox server and the filled databases.
 # Source it after setting root to the project folder.
 
+. "$root/scripts/root-password.sh"
+# For the Python scripts that run the mariadb client as root.
+export TELU_ROOT_PASSWORD
+
 sql() { "$root/scripts/db.sh" sql "$root/.sandbox" "$@"; }
 # The sandbox's own port (scripts/sandbox.sh).
 sandbox_port=$(cat "$root/.sandbox/port")

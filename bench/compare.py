@@ -45,7 +45,7 @@ def run(cmd, keep_output=False):
 
 def client_cmd(database, statement):
     return ["mariadb", "--no-defaults", "--protocol=tcp", "-h127.0.0.1", f"-P{port}",
-            "-uroot", "-pqlomtx", "--batch", database, "-e", statement]
+            "-uroot", f"-p{os.environ['TELU_ROOT_PASSWORD']}", "--batch", database, "-e", statement]
 
 
 def client(database, statement):

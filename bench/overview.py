@@ -5,6 +5,7 @@ round (min / median / max) against the goal, and the PDF report's time.
 
 usage: overview.py BUILD_DIR PORT DATABASE [ROUNDS]"""
 import datetime
+import os
 import statistics
 import subprocess
 import sys
@@ -23,7 +24,7 @@ def main():
     sql = subprocess.run(bench + ["--sql"], check=True, capture_output=True,
                          text=True).stdout.strip()
     client = ["mariadb", "--no-defaults", "--protocol=tcp", "-h127.0.0.1", f"-P{port}",
-              "-uroot", "-pqlomtx", "--batch", database, "-e", sql]
+              "-uroot", f"-p{os.environ['TELU_ROOT_PASSWORD']}", "--batch", database, "-e", sql]
     ours, theirs, pdf = [], [], []
     for _ in range(rounds):
         out = subprocess.run(bench, check=True, capture_output=True, text=True).stdout.split()

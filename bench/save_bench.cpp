@@ -87,7 +87,7 @@ void point(store::Connection& c, const QString& database, unsigned int port)
     c.setServer(QStringLiteral("127.0.0.1"));
     c.setPort(port);
     c.setUserName(QStringLiteral("root"));
-    c.setPassword(QStringLiteral("qlomtx"));
+    c.setPassword(QStringLiteral(TELU_TEST_ROOT_PASSWORD));
     c.setDatabase(database);
 }
 

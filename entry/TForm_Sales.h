@@ -111,14 +111,14 @@ private:
     bool checkTime(QLineEdit* field);
     void leaveTime(QLineEdit* field);
 
-    // The expense lines of the last showing of the expense list during this
-    // showing: the stored lines it displayed, the lines it handed back, and
-    // whether a button confirmed them (the close box does not), and whether the
-    // list was shown at all.
     entry::SalesRecordWriter m_writer;
     // gIDNum read once per showing; 0 for a new record.
     int m_recordId = 0;
 
+    // The expense lines of the last showing of the expense list during this
+    // showing: the stored lines it displayed, the lines it handed back, and
+    // whether a button confirmed them (the close box does not), and whether the
+    // list was shown at all.
     TSpendRecordArray lShownSpend;
     TSpendRecordArray lConfirmedSpend;
     bool gSpendConfirmed = false;

@@ -8,14 +8,15 @@
 #   cluster.sh resume DIR N        SIGCONT node N
 #   cluster.sh restart DIR N       start node N again and wait until it has rejoined
 #   cluster.sh sql DIR N [ARGS]    run the mariadb client against node N (statements on stdin)
-# The account is the program's own: root / qlomtx, reachable over TCP.
+# The account is root with the password of root-password.sh, reachable over TCP.
 # The nodes speak TLS to clients with one certificate for 127.0.0.1 and
 # localhost, signed by the throwaway CA DIR/ca.pem (made by db.sh certs).
 set -euo pipefail
 
 cmd=${1:?usage: cluster.sh start|stop|kill|pause|resume|restart|sql DIR [N] ...}
 dir=$(mkdir -p "${2:?missing DIR}" && cd "$2" && pwd)
-password=qlomtx
+. "$(dirname "$0")/root-password.sh"
+password=$TELU_ROOT_PASSWORD
 provider=/usr/lib/galera/libgalera_smm.so
 # One name per DIR, so that two clusters on the same machine can never merge.
 cluster_name=telu-$(printf '%s' "$dir" | md5sum | cut -c1-12)

@@ -4,7 +4,7 @@
 #   db.sh stop DIR              stop it
 #   db.sh sql DIR [DATABASE]    run the mariadb client against it (statements on stdin)
 #   db.sh certs DIR             make DIR's throwaway CA and server certificate (start does)
-# The account is the program's own: root / qlomtx, reachable over TCP.
+# The account is root with the password of root-password.sh, reachable over TCP.
 # The server speaks TLS with a certificate for 127.0.0.1 and localhost signed by
 # a throwaway CA of its own, DIR/ca.pem, made at the first start. With
 # TELU_DB_TLS=off it starts without TLS (the tests of a client's refusal).
@@ -13,7 +13,8 @@ set -euo pipefail
 cmd=${1:?usage: db.sh start|stop|sql DIR ...}
 dir=$(mkdir -p "${2:?missing DIR}" && cd "$2" && pwd)
 data="$dir/data" sock="$dir/mysqld.sock" pidf="$dir/mysqld.pid"
-password=qlomtx
+. "$(dirname "$0")/root-password.sh"
+password=$TELU_ROOT_PASSWORD
 
 tls=${TELU_DB_TLS:-on}
 case "$tls" in on|off) ;; *) echo "TELU_DB_TLS must be on or off" >&2; exit 2 ;; esac

@@ -12,7 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: package-test.sh BUILD_DIR}" && pwd)
 testdb="$build/tests/testdb"
 database=telu_package
-# The test programs' password of the server-wide account (tests/store/tst_grants.cpp).
+# The test programs' password of the server-wide account (testdb::programPassword,
+# tests/support/TestDb.h).
 password=telu-app-test
 
 work=$(mktemp -d /tmp/telu-package.XXXXXX)

@@ -191,14 +191,18 @@ private slots:
                            " ('staff', PASSWORD('pw'), '이직원', 'MU01', 4),"
                            " ('noname', PASSWORD('pw'), NULL, 'PC01', 2),"
                            " ('coffee', PASSWORD('pw'), '박커피', 'CO01', 5)"));
+        // One client run for all of them: each run of the client costs a
+        // process and a TLS handshake.
+        QStringList accessRows;
         for (int level : accessLevels) {
             for (const auto& [type, work] : accessWorkplaces)
-                testdb::exec(QStringLiteral("INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, "
-                                            "LEVEL_ID) VALUES ('%1', PASSWORD('pw'), '접근', "
-                                            "'%2', %3)")
-                                 .arg(accessMember(level, type), work)
-                                 .arg(level));
+                accessRows << QStringLiteral("('%1', PASSWORD('pw'), '접근', '%2', %3)")
+                                  .arg(accessMember(level, type), work)
+                                  .arg(level);
         }
+        testdb::exec(QStringLiteral("INSERT INTO member (ID, PASSWORD, NAME, WORK_ID, LEVEL_ID) "
+                                    "VALUES ") +
+                     accessRows.join(QStringLiteral(", ")));
         QVERIFY(m_dir.isValid());
     }
 

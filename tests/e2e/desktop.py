@@ -23,7 +23,17 @@ MAIN = "TELU ERP System"
 # Client-area place of the main window's business button (fixed layout).
 BUSINESS_BUTTON = (162, 22)
 
-PASSWORD = "qlomtx"
+
+def root_password():
+    """Root's password on the servers scripts/db.sh starts, where it is written."""
+    with open(os.path.join(SOURCE, "scripts", "root-password.sh"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("TELU_ROOT_PASSWORD="):
+                return line.split("=", 1)[1].strip()
+    raise RuntimeError("scripts/root-password.sh names no TELU_ROOT_PASSWORD")
+
+
+PASSWORD = root_password()
 APP_USER = "telu_app"
 # The account is the server's: every test program of the run gives it this one.
 APP_PASSWORD = "telu-app-test"
@@ -32,6 +42,16 @@ APP_PASSWORD = "telu-app-test"
 def run(*args, check=True, env=None, input=None):
     return subprocess.run(args, check=check, capture_output=True, text=True, env=env,
                           input=input)
+
+
+def until(condition, seconds=10):
+    """Polls condition() until it holds or the bound passes; its last value."""
+    end = time.time() + seconds
+    while True:
+        value = condition()
+        if value or time.time() >= end:
+            return value
+        time.sleep(0.05)
 
 
 class Database:
@@ -82,7 +102,11 @@ class Desktop:
         self.env.pop("QT_QPA_PLATFORM", None)
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+        # A window mapped before the window manager runs gets no frame and no
+        # focus: wait until it has announced itself on the root window.
+        if not until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                env=self.env, check=False).stdout, 20):
+            raise RuntimeError("openbox did not come up")
 
     def close(self):
         for p in (self.wm, self.xvfb):
@@ -98,7 +122,6 @@ class Desktop:
     def keys(self, *names):
         for name in names:
             self.xdotool("key", "--clearmodifiers", name)
-            time.sleep(0.08)
 
     def type(self, text, delay_ms=40):
         """Types the text, a key every delay_ms milliseconds."""
@@ -111,38 +134,35 @@ class Desktop:
             subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(),
                            env=self.env, check=True)
             self.keys("ctrl+v")
-            time.sleep(0.1)
             return
         self.xdotool("type", "--delay", str(delay_ms), text)
-        time.sleep(0.1)
 
     def active_title(self):
         return self.xdotool("getactivewindow", "getwindowname")
 
     def wait_changed_from(self, title, seconds=10):
-        end = time.time() + seconds
-        while time.time() < end:
-            if self.active_title() != title:
-                return True
-            time.sleep(0.1)
-        return False
+        return until(lambda: self.active_title() not in (title, ""), seconds)
 
     def wait_title(self, title, seconds=10):
-        end = time.time() + seconds
-        while time.time() < end:
-            if self.active_title() == title:
-                return True
-            time.sleep(0.1)
-        return False
+        return until(lambda: self.active_title() == title, seconds)
 
     def click(self, title, x, y):
         """Clicks at (x, y) inside the client area of the window with this title."""
         wid = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$").split("\n")[0]
         self.xdotool("mousemove", "--window", wid, str(x), str(y), "click", "1")
-        time.sleep(0.3)
 
     def clipboard(self):
         return run("xclip", "-selection", "clipboard", "-o", env=self.env, check=False).stdout
+
+    def copied(self, *keys, seconds=3):
+        """Sends the keys that copy something and returns the clipboard once it
+        has changed, or as it is after the bound (a copy of the same text).
+        The clipboard is not overwritten first: a paste still on its way
+        would take that text instead of the one type() offered."""
+        before = self.clipboard()
+        self.keys(*keys)
+        until(lambda: self.clipboard() != before, seconds)
+        return self.clipboard()
 
     def region(self, title, rect, fmt):
         """ImageMagick's `-format` of a rectangle (x, y, w, h) of the window with
@@ -253,8 +273,15 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(self.program.sign_in("admin", "admin123"), "sign-in failed")
         self.desktop.click(MAIN, *BUSINESS_BUTTON)
 
-    def grid_rows(self):
-        """Selects every row of the grid that has the focus and copies them."""
-        self.desktop.keys("ctrl+a", "ctrl+c")
-        time.sleep(0.3)
-        return [r for r in self.desktop.clipboard().split("\n") if r.strip()]
+    def grid_rows(self, count=None):
+        """Selects every row of the grid that has the focus and copies them;
+        with count, again until the grid holds that many (a search may still
+        be filling it)."""
+        found = []
+
+        def copy():
+            text = self.desktop.copied("ctrl+a", "ctrl+c") or ""
+            found[:] = [r for r in text.split("\n") if r.strip()]
+            return count is None or len(found) == count
+        until(copy)
+        return found

@@ -68,6 +68,33 @@ class KoreanDesktop(Desktop):
             self.close()
             raise
 
+    # The input method hears of keys and of focus changes over its own bus,
+    # after X has delivered them, and nothing outside it tells when it is done
+    # with one: a key sent too early passes it by ("t" instead of "ㅅ") or
+    # lands beside the syllable being composed. Keys, clicks and windows
+    # coming up are paced for it here, the only fixed pauses of the desktop
+    # tests.
+    KEY_PACE, SETTLE = 0.08, 0.3
+
+    def keys(self, *names):
+        for name in names:
+            super().keys(name)
+            time.sleep(self.KEY_PACE)
+
+    def type(self, text, delay_ms=40):
+        super().type(text, delay_ms)
+        time.sleep(self.KEY_PACE)
+
+    def click(self, title, x, y):
+        super().click(title, x, y)
+        time.sleep(self.SETTLE)
+
+    def wait_title(self, title, seconds=10):
+        found = super().wait_title(title, seconds)
+        if found:
+            time.sleep(self.SETTLE)
+        return found
+
     def _start(self, method):
         home = self.home
         runtime = os.path.join(home, "run")

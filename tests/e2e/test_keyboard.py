@@ -10,7 +10,6 @@ import datetime
 import os
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -123,7 +122,7 @@ class KeyboardTest(ProgramTest):
         d.keys("Return")  # OK
         # The failure to write, in a box of the dialog's own: OK.
         self.assertTrue(d.wait_changed_from("저장"), "the question stayed")
-        time.sleep(0.5)
+        self.assertNotEqual(d.active_title(), "Login", "no failure shown")
         d.keys("Return")
         self.assertTrue(d.wait_title("Login"), "the sign-in dialog went away")
         self.assertTrue(self.program.running(), "the program ended")
@@ -141,9 +140,8 @@ class KeyboardTest(ProgramTest):
         d.keys("shift+Tab", "shift+Tab", "shift+Tab")
         d.type("이피")
         d.keys("Return")
-        time.sleep(1)
         d.keys("shift+Tab", "shift+Tab")
-        rows = self.grid_rows()
+        rows = self.grid_rows(2)
         self.assertEqual(len(rows), 2, rows)  # the record and the total row
         self.assertIn(day.isoformat(), rows[0])
         self.assertIn("이피씨", rows[0])
@@ -156,9 +154,8 @@ class KeyboardTest(ProgramTest):
         d.type(earlier.isoformat())
         # Enter searches from the staff field (this page's date field keeps it).
         d.keys("shift+Tab", "shift+Tab", "shift+Tab", "Return")
-        time.sleep(1)
         d.keys("shift+Tab", "shift+Tab")
-        rows = self.grid_rows()
+        rows = self.grid_rows(2)
         self.assertEqual(len(rows), 2, rows)
         self.assertIn(earlier.isoformat(), rows[0])
 

@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop import SOURCE, Database, Program  # noqa: E402
+from desktop import SOURCE, Database, Program, until  # noqa: E402
 from korean_input import TWO_SET, KoreanDesktop, missing  # noqa: E402
 
 MAIN, ENTRY, SPEND = "TELU ERP System", "매출관리", "지출내역"
@@ -234,9 +234,7 @@ class KoreanInput:
         # (then "병900", refused), or wherever the click went.
         d = self.desktop
         self.sign_in(lambda: d.keys("Tab"))
-        time.sleep(1.5)  # the main window's fade-in
         d.click("TELU ERP System", *MAIN_BUSINESS)
-        time.sleep(1)
         d.click("TELU ERP System", *MAIN_INSERT)
         self.assertTrue(d.wait_title("매출관리"), "the sales entry did not open")
         before = self.db.value("SELECT COALESCE(MAX(ID), 0) FROM sales")
@@ -323,13 +321,9 @@ class KoreanInput:
         self.fail("the stored record did not open")
 
     def wait_value(self, query, seconds=10):
-        end = time.time() + seconds
-        while time.time() < end:
-            value = self.db.value(query)
-            if value and value != "NULL":
-                return value
-            time.sleep(0.1)
-        self.fail(f"nothing in the database for {query}")
+        if not until(lambda: self.db.value(query) not in ("", "NULL"), seconds):
+            self.fail(f"nothing in the database for {query}")
+        return self.db.value(query)
 
 
 def hexed(text):

@@ -10,7 +10,6 @@ test run's MariaDB).
 import datetime
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -33,18 +32,15 @@ class OverviewTest(ProgramTest):
         self.signed_in()
         d = self.desktop
         d.click(MAIN, *OVERVIEW_ALL_ITEM)
-        time.sleep(1)
         # Only PC02: the workplace filter and Enter, no mouse on the button.
         d.click(MAIN, *WORK_FILTER)
         d.type("PC02")
         d.keys("Return")
-        time.sleep(1)
         # Into the calendar's first row, to its first day, then to yesterday.
         d.click(MAIN, *FIRST_ROW_DAYS)
         d.keys("Home", *["Right"] * (yesterday.day - 1), "Return")
-        time.sleep(1)
         d.click(MAIN, *SALES_GRID)
-        rows = self.grid_rows()
+        rows = self.grid_rows(2)
         self.assertEqual(len(rows), 2, rows)  # the day's record and the total row
         self.assertIn("신촌 PC방", rows[0])
         self.assertIn(yesterday.isoformat(), rows[0])

@@ -11,11 +11,10 @@ server for a moment holds up no other test.
 import os
 import signal
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop import BUILD, MAIN, ProgramTest  # noqa: E402
+from desktop import BUILD, MAIN, ProgramTest, until  # noqa: E402
 
 SEARCH_BUTTON = (710, 62)
 SALES_GRID = (500, 200)
@@ -37,12 +36,7 @@ class WaitTest(ProgramTest):
         return self.desktop.region(MAIN, CLOCK, "%#")
 
     def wait_for(self, condition, seconds=15):
-        end = time.time() + seconds
-        while time.time() < end:
-            if condition():
-                return True
-            time.sleep(0.1)
-        return False
+        return until(condition, seconds)
 
     def panel_shown(self):
         return bool(self.desktop.xdotool("search", "--onlyvisible", "--name", f"^{PANEL}$"))

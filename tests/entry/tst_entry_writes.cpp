@@ -378,8 +378,9 @@ private slots:
         other.start(QStringLiteral("mariadb"),
                     {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
                      QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(testdb::port()),
-                     QStringLiteral("-uroot"), QStringLiteral("-pqlomtx"), testdb::databaseName(),
-                     QStringLiteral("-e"), QStringLiteral("CALL other_client(%1)").arg(others)});
+                     QStringLiteral("-uroot"), QStringLiteral("-p") + testdb::rootPassword,
+                     testdb::databaseName(), QStringLiteral("-e"),
+                     QStringLiteral("CALL other_client(%1)").arg(others)});
         QVERIFY(other.waitForStarted());
 
         const int mine = 25;

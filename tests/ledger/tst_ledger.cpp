@@ -4,6 +4,7 @@
 #include "ledger/SalesPages.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "support/Modal.h"
 #include "support/ModalAnswer.h"
 #include "support/OpenSalesPages.h"
 #include "support/TestDb.h"
@@ -501,6 +502,38 @@ private slots:
         QCOMPARE(testdb::value(QStringLiteral("SELECT GROUP_CONCAT(SALES_ID) FROM spend")),
                  QStringLiteral("2"));
         // Searched again: what is left, unticked.
+        QCOMPARE(Ledger::column(l.pc, 1), QStringList{""});
+    }
+
+    void deleteRunsAgainAfterALostConnection()
+    {
+        Ledger l;
+        l.pc->searchButton->click();
+        l.pc->grid->addCheckBoxToAllRows(0, true);
+        l.query.setSql(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+        l.query.open();
+        const QString lost = l.query.asString(QStringLiteral("id"));
+        // The server ends the page's connection while the question is up,
+        // after the delete has found it alive.
+        bool ended = false;
+        auto kill = modal::whenShown([&](QWidget* box) {
+            store::Connection admin;
+            admin.configureFromSettings();
+            admin.execute(QStringLiteral("KILL CONNECTION %1").arg(lost));
+            store::Query listed(&admin);
+            listed.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST "
+                                         "WHERE ID = %1")
+                              .arg(lost));
+            for (QDeadlineTimer bound(30000); !ended && !bound.hasExpired();) {
+                listed.open();
+                ended = listed.asInteger(QStringLiteral("n")) == 0;
+            }
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+        l.pc->deleteButton->click();
+        QVERIFY(ended);
+        QCOMPARE(testdb::value(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM sales")),
+                 QStringLiteral("2,4,5"));
         QCOMPARE(Ledger::column(l.pc, 1), QStringList{""});
     }
 

@@ -449,7 +449,12 @@ private slots:
         fill(dialog.get(), QStringLiteral("kim"), QStringLiteral("bad"));
         dialog->RzBitBtn_OKClick();
         QCOMPARE(status(dialog.get()), wrongMessage);
-        QTest::qWait(50);
+        // Whatever the click left queued has run once a call queued after it
+        // has: nothing of it took the message away.
+        bool drained = false;
+        QMetaObject::invokeMethod(
+            dialog.get(), [&drained] { drained = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(drained);
         QCOMPARE(status(dialog.get()), wrongMessage);
         QTest::keyClick(child<QLineEdit>(dialog.get(), "RzEdit_password"), Qt::Key_A);
         QVERIFY(status(dialog.get()).isEmpty());

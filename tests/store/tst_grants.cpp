@@ -35,7 +35,7 @@ class TestGrants : public QObject
         QStringList args{
             QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
             QStringLiteral("-h127.0.0.1"),   QStringLiteral("-P%1").arg(testdb::port()),
-            QStringLiteral("-uroot"),        QStringLiteral("-pqlomtx")};
+            QStringLiteral("-uroot"),        QStringLiteral("-p") + testdb::rootPassword};
         if (withDatabase)
             args << testdb::databaseName();
         QProcess p;

@@ -63,7 +63,7 @@ class TestTls : public QObject
         c.setServer(QStringLiteral("127.0.0.1"));
         c.setPort(port);
         c.setUserName(QStringLiteral("root"));
-        c.setPassword(QStringLiteral("qlomtx"));
+        c.setPassword(testdb::rootPassword);
         try {
             store::Query q(&c);
             q.setSql(QStringLiteral("SHOW STATUS LIKE 'Ssl_cipher'"));

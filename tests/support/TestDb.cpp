@@ -31,7 +31,7 @@ QStringList clientOptions()
                         QStringLiteral("-h127.0.0.1"),
                         QStringLiteral("-P%1").arg(port()),
                         QStringLiteral("-uroot"),
-                        QStringLiteral("-pqlomtx"),
+                        QStringLiteral("-p") + rootPassword,
                         QStringLiteral("--default-character-set=utf8mb4")};
     // Root's password is encrypted too; the checks' own link needs no
     // certificate check on loopback.

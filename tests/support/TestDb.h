@@ -17,6 +17,8 @@ namespace testdb {
 // server's.
 inline const QString programUser = QStringLiteral("telu_app");
 inline const QString programPassword = QStringLiteral("telu-app-test");
+// Root's, as scripts/db.sh gives it to every server it starts.
+inline const QString rootPassword = QStringLiteral(TELU_TEST_ROOT_PASSWORD);
 
 // The port of the server (node) that the set-up and the checks use.
 unsigned int port();
