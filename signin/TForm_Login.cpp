@@ -269,7 +269,9 @@ bool TForm_Login::isUserOK(const QString& id, const QString& password)
         if (failure.code() == store::wait::cancelledCode || failure.code() == 1044 ||
             failure.code() == 1049)
             throw;
-    } catch (...) {
+    } catch (const base::Failure&) {
+        // A stored value that the conversions refuse is no account to sign
+        // in with; anything else reaches the error handler.
     }
     return result;
 }
