@@ -9,6 +9,7 @@
 #include "store/Failure.h"
 #include "store/Query.h"
 #include "store/Retry.h"
+#include "store/ServerMessage.h"
 #include "widgets/ColumnWidths.h"
 #include "widgets/DateEdit.h"
 #include "widgets/StringGrid.h"
@@ -88,7 +89,7 @@ bool SalesLedger::fill(SalesListPage* page, const QString& sql, const QString& t
         throw;
     }
     if (!connected) {
-        m_status->setText(QStringLiteral("Error of DB Connection."));
+        m_status->setText(store::notConnectedStatus());
         return false;
     }
     initComponents(2);
@@ -196,7 +197,7 @@ void SalesLedger::deleteTicked(SalesListPage* page)
     {
         store::BusyScope busy(QStringLiteral("삭제 중"));
         if (!m_connection->checkConnected()) {
-            m_status->setText(QStringLiteral("Error of DB Connection."));
+            m_status->setText(store::notConnectedStatus());
             return;
         }
     }

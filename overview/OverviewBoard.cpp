@@ -5,6 +5,7 @@
 #include "store/Busy.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "store/ServerMessage.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -56,7 +57,7 @@ void OverviewBoard::refresh(OverviewPage* page)
         throw;
     }
     if (!connected) {
-        m_message = QStringLiteral("Error of DB Connection.");
+        m_message = store::notConnectedStatus();
         m_status->setText(m_message);
         page->showFiltersOfOverview();
         return;

@@ -15,4 +15,11 @@ QString serverMessage(unsigned int code, const QString& text);
 // with the sentence comes back as it is.
 QString unreachableMessage(const QString& detail);
 
+// What a list's status line says when its connection could not be made
+// again: the lists and the overview keep the same short line.
+inline QString notConnectedStatus()
+{
+    return QStringLiteral("Error of DB Connection.");
+}
+
 } // namespace store
