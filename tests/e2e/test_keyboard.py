@@ -178,11 +178,11 @@ class KeyboardTest(ProgramTest):
                 subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(),
                                env=d.env, check=True)
                 d.keys("ctrl+v")
-            # Enter in the staff field searches.
+            # Enter in the staff field searches; the keys after it wait for
+            # the search, so the copy reads its rows.
             d.keys("shift+Tab", "shift+Tab", "shift+Tab", "Return")
-            time.sleep(1)
             d.keys("shift+Tab", "shift+Tab")
-            found[how] = self.grid_rows()
+            found[how] = self.grid_rows(len(found["typed"]) if found else None)
         typed = found["typed"]
         self.assertTrue(typed and all(day.isoformat() in r for r in typed[:-1]), typed)
         self.assertEqual(found["pasted"], typed)
