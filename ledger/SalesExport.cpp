@@ -4,8 +4,8 @@
 #include "base/WholeNumber.h"
 #include "ledger/SalesColumns.h"
 #include "store/Busy.h"
-#include "widgets/FileOffer.h"
 #include "widgets/FileDialogLook.h"
+#include "widgets/FileOffer.h"
 #include "widgets/StringGrid.h"
 #include "xls/ErrorMessage.h"
 #include "xls/Workbook.h"
@@ -80,10 +80,12 @@ QFileDialog* SalesExport::saveDialog()
 void SalesExport::write(const StringGrid* grid, const QString& path)
 {
     store::BusyScope busy;
-    base::failureFrom<xls::Error>([&] {
-        GridRows rows(grid);
-        xls::exportList(QFile::encodeName(path).toStdString(), sheetName, rows, 2);
-    }, xls::koreanMessage);
+    base::failureFrom<xls::Error>(
+        [&] {
+            GridRows rows(grid);
+            xls::exportList(QFile::encodeName(path).toStdString(), sheetName, rows, 2);
+        },
+        xls::koreanMessage);
 }
 
 void SalesExport::run(const StringGrid* grid)

@@ -98,18 +98,20 @@ std::vector<xls::Sheet> sheets(const MonthOverview& overview, BusinessKind kind)
 void write(const QString& path, const MonthOverview& overview, BusinessKind kind)
 {
     store::BusyScope busy;
-    base::failureFrom<xls::Error>([&] {
-        const std::string file = QFile::encodeName(path).toStdString();
-        std::vector<xls::Sheet> all = sheets(overview, kind);
-        if (QFileInfo::exists(path)) {
-            std::vector<std::string> taken = xls::sheetNames(file);
-            for (xls::Sheet& sheet : all) {
-                sheet.name = xls::uniqueSheetName(sheet.name, taken);
-                taken.push_back(sheet.name);
+    base::failureFrom<xls::Error>(
+        [&] {
+            const std::string file = QFile::encodeName(path).toStdString();
+            std::vector<xls::Sheet> all = sheets(overview, kind);
+            if (QFileInfo::exists(path)) {
+                std::vector<std::string> taken = xls::sheetNames(file);
+                for (xls::Sheet& sheet : all) {
+                    sheet.name = xls::uniqueSheetName(sheet.name, taken);
+                    taken.push_back(sheet.name);
+                }
             }
-        }
-        xls::exportSheets(file, all);
-    }, xls::koreanMessage);
+            xls::exportSheets(file, all);
+        },
+        xls::koreanMessage);
 }
 
 } // namespace overview::OverviewExport

@@ -9,8 +9,8 @@
 #include "overview/TotalsModel.h"
 #include "store/Busy.h"
 #include "widgets/DatePicker.h"
-#include "widgets/FileOffer.h"
 #include "widgets/FileDialogLook.h"
+#include "widgets/FileOffer.h"
 
 #include <QChart>
 #include <QChartView>
