@@ -87,16 +87,6 @@ constexpr std::array<ClientArea::Handler, base::salesGroupCount> salesHandlers =
     nullptr,
 };
 
-constexpr bool salesHandlersFollowTheLists()
-{
-    for (std::size_t i = 0; i < salesHandlers.size(); ++i) {
-        if ((salesHandlers[i] != nullptr) != base::workplaceKinds[i].salesList)
-            return false;
-    }
-    return true;
-}
-static_assert(salesHandlersFollowTheLists());
-
 // One item of a group: its action in an action list (none: an item that
 // does nothing), the page the action brings forward and its named handler
 // (none: nothing).
@@ -131,6 +121,10 @@ QList<Item> items()
     }
     for (std::size_t i = 0; i < base::salesGroupCount; ++i) {
         const base::WorkplaceKind& kind = base::workplaceKinds[i];
+        // Checked here rather than at compile time: with the sanitizers a
+        // member pointer's comparison is no constant expression.
+        if ((salesHandlers[i] != nullptr) != kind.salesList)
+            qFatal("the sales handlers do not follow the kinds' sales lists");
         items.append({"RzGroup_BI3", "ActionList_BI2",
                       QStringLiteral("Action_%1_Sales").arg(QLatin1String(kind.name)),
                       QString::fromUtf8(kind.caption),
