@@ -257,15 +257,19 @@ private slots:
 
     void listAndDeleteWorkAgainAfterARestart()
     {
-        testdb::exec(QStringLiteral(
-            "INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT) SELECT 'PC01', "
-            "20141117, 'staff01', seq, seq FROM seq_1_to_30000"));
+        // Enough rows that listing them outlasts the kill below by far, on
+        // any machine: 30,000 were once listed before it came.
+        const int records = 200000;
+        testdb::exec(
+            QStringLiteral("INSERT INTO sales (WORK_ID, SALE_DATE, MEMBER_ID, SALE_AMT, CARD_AMT) "
+                           "SELECT 'PC01', 20141117, 'staff01', seq, seq FROM seq_1_to_%1")
+                .arg(records));
         OpenSalesPages pages;
         SalesLedger& ledger = *pages.pages->ledger;
         SalesListPage* total = pages.pages->total;
 
-        // Killed while the rows stream in: the failure is shown (here: raised)
-        // and the list is left empty, not half filled.
+        // Killed while the rows stream in: the failure is shown (here: raised) and
+        // the list is left empty, not half filled.
         std::thread killer;
         static std::function<void()> onBusy;
         onBusy = [&] {
@@ -279,6 +283,11 @@ private slots:
             if (busy && onBusy)
                 onBusy();
         });
+        const auto joined = qScopeGuard([&] {
+            if (killer.joinable())
+                killer.join();
+            store::setBusyHook(nullptr);
+        });
         QVERIFY_THROWS_EXCEPTION(store::Failure, ledger.search(total));
         killer.join();
         store::setBusyHook(nullptr);
@@ -288,7 +297,7 @@ private slots:
         // Back: the same window lists again.
         QVERIFY(startServer());
         ledger.search(total);
-        QCOMPARE(total->grid->rowCount(), 30002);
+        QCOMPARE(total->grid->rowCount(), records + 2);
 
         // Restarted while idle: search and delete need no restart of the program.
         killServer();
@@ -298,8 +307,8 @@ private slots:
         ModalAnswer answer(QMessageBox::Ok);
         ledger.deleteTicked(total);
         QVERIFY(answer.shown());
-        QCOMPARE(count(QStringLiteral("sales")), QStringLiteral("29998"));
-        QCOMPARE(total->grid->rowCount(), 30000);
+        QCOMPARE(count(QStringLiteral("sales")), QString::number(records - 2));
+        QCOMPARE(total->grid->rowCount(), records);
     }
 
     // The server gone while the page still holds its connection: the search
