@@ -43,6 +43,22 @@ pid_of() {
 }
 alive() { pid_of "$1" >/dev/null; }
 
+# SIGSTOP takes effect a moment later in each of the server's threads, and a
+# request sent meanwhile could still be served: wait until every one stopped.
+pause() {
+  local p t state
+  p=$(pid_of "$1") || { echo "node $1 of $dir is not running" >&2; return 1; }
+  kill -STOP "$p"
+  for _ in $(seq 1 400); do
+    state=T
+    for t in /proc/"$p"/task/*/stat; do
+      [[ $(sed 's/.*) //' "$t" 2>/dev/null | cut -c1) == [Tt] ]] || state=R
+    done
+    [ "$state" = T ] && return 0
+    sleep 0.005
+  done
+}
+
 ports_of() { sed -n "$1p" "$dir/all-ports"; }  # client galera ist sst
 
 client() {
@@ -285,7 +301,7 @@ case "$cmd" in
   # Node 1 leaves last, so its state is the newest and a later start can bootstrap from it.
   stop) for n in 3 2 1; do stop_node "$n"; done ;;
   kill) kill_node "$n" ;;
-  pause) kill -STOP "$(pid_of "$n")" ;;
+  pause) pause "$n" ;;
   resume) kill -CONT "$(pid_of "$n")" ;;
   restart) restart "$n" ;;
   sql) shift 3; client "$n" "$@" ;;
