@@ -173,15 +173,15 @@ ClientArea::ClientArea(QWidget* client, TForm_Main* owner)
     for (qsizetype i = 0; i < sheets.size(); ++i)
         buildSection(sheets[i], QLatin1String(sections[i].suffix));
 
-    for (const Page& spec : pages) {
-        const QString name = QString::fromLatin1(spec.name);
+    for (const Page& entry : pages) {
+        const QString name = QString::fromLatin1(entry.name);
         QTabWidget* control =
-            this->control(QStringLiteral("RzPageControl_") + QLatin1String(spec.section));
+            this->control(QStringLiteral("RzPageControl_") + QLatin1String(entry.section));
         QWidget* page = withName(new QWidget(control), name);
         control->addTab(page, name);
         m_named.insert(name, page);
         m_controlOf.insert(page, control);
-        if (spec.salesList)
+        if (entry.salesList)
             (new QVBoxLayout(page))->setContentsMargins(0, 0, 0, 0);
     }
 
@@ -192,14 +192,14 @@ ClientArea::ClientArea(QWidget* client, TForm_Main* owner)
     }
 
     const QList<Item> all = items();
-    for (const Group& spec : groups) {
-        const QString name = QString::fromLatin1(spec.name);
+    for (const Group& entry : groups) {
+        const QString name = QString::fromLatin1(entry.name);
         GroupBarGroup* group =
-            named<GroupBar>(QStringLiteral("RzGroupBar_") + QLatin1String(spec.section))
-                ->addGroup(name, QString::fromUtf8(spec.caption));
+            named<GroupBar>(QStringLiteral("RzGroupBar_") + QLatin1String(entry.section))
+                ->addGroup(name, QString::fromUtf8(entry.caption));
         m_named.insert(name, group);
-        if (spec.openHeight > 0)
-            group->setOpenHeight(spec.openHeight);
+        if (entry.openHeight > 0)
+            group->setOpenHeight(entry.openHeight);
         for (const Item& item : all) {
             if (item.group != name)
                 continue;
